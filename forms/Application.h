@@ -1,0 +1,25 @@
+// The application object: sets up Qt and runs the message loop for one main window.
+#pragma once
+
+#include <QApplication>
+
+namespace forms {
+
+class Form;
+
+class Application {
+ public:
+  // The command line is not read: Qt sees the program's name alone.
+  explicit Application(char* programName);
+
+  // Shows the main window and handles its messages until it is closed; returns the exit code.
+  int Run(Form& mainForm);
+
+ private:
+  int argc_ = 1;
+  char* argv_[2];
+  bool platformChosen_;
+  QApplication app_;
+};
+
+}  // namespace forms

@@ -1,0 +1,37 @@
+// Fixed-size, screen-centred main window.
+#include "Form.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace forms {
+
+Form::Form()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {}
+
+void Form::SetClientSize(int width, int height) {
+  setFixedSize(width, height);
+}
+
+void Form::ShowCentered() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // setGeometry places the client area, not the frame, so the client lands centred.
+    QRect client(QPoint(0, 0), size());
+    client.moveCenter(screen->availableGeometry().center());
+    setGeometry(client);
+  }
+  show();
+  activateWindow();
+}
+
+bool Form::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    if (OnActivate) OnActivate(this);
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace forms

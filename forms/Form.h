@@ -1,0 +1,38 @@
+// A top-level window with a fixed client size and a dialog frame, centred on its screen.
+#pragma once
+
+#include <functional>
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace forms {
+
+class Form : public QWidget {
+ public:
+  Form();
+
+  // Fixes the client area: the window cannot be resized.
+  void SetClientSize(int width, int height);
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+  QPoint ClientToScreen(QPoint client) const { return mapToGlobal(client); }
+  QPoint ScreenToClient(QPoint screen) const { return mapFromGlobal(screen); }
+
+  // Shows the window with its client area centred on the screen and makes it active.
+  void ShowCentered();
+
+  // Runs when the window first becomes active; switching away and back does not run it again.
+  std::function<void(QObject* sender)> OnActivate;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  bool activated_ = false;
+};
+
+}  // namespace forms

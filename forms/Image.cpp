@@ -1,0 +1,111 @@
+// Image control and its canvas, drawn with QPainter into a QImage.
+#include "Image.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace forms {
+
+namespace {
+constexpr double kLayoutDpi = 96;
+
+// Antialiased drawing in layout pixels, whatever the bitmap's pixel ratio.
+class Painter : public QPainter {
+ public:
+  explicit Painter(QImage& image) : QPainter(&image) { setRenderHint(QPainter::Antialiasing); }
+};
+}  // namespace
+
+void Canvas::SetFont(const QString& family, int pointSize) {
+  font_ = QFont(family);
+  font_.setPixelSize(qRound(pointSize * kLayoutDpi / 72));
+}
+
+void Canvas::FillRect(int left, int top, int right, int bottom) {
+  const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  if (area.isEmpty()) return;
+  Painter(image_.bitmap_).fillRect(area, brush_);
+  image_.Changed(area);
+}
+
+void Canvas::Ellipse(int left, int top, int right, int bottom) {
+  // The outline runs just inside the rectangle, so the ellipse covers it exactly.
+  const double inset = penWidth_ / 2.0;
+  const QRectF box =
+      QRectF(left, top, right - left, bottom - top).adjusted(inset, inset, -inset, -inset);
+  Painter painter(image_.bitmap_);
+  painter.setPen(QPen(pen_, penWidth_));
+  painter.setBrush(brush_);
+  painter.drawEllipse(box);
+  image_.Changed(
+      QRect(QPoint(left, top), QPoint(right, bottom)).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void Canvas::LineTo(int x, int y) {
+  const QPoint to(x, y);
+  // Integer points name pixels, whose centres lie half a pixel in.
+  const QPointF offset(0.5, 0.5);
+  Painter painter(image_.bitmap_);
+  painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (to == penPos_) {
+    painter.drawPoint(QPointF(to) + offset);
+  } else {
+    painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);
+  }
+  const int margin = penWidth_ / 2 + 2;
+  image_.Changed(QRect(penPos_, to).normalized().adjusted(-margin, -margin, margin, margin));
+  penPos_ = to;
+}
+
+void Canvas::TextOut(int x, int y, const QString& text) {
+  const QFontMetrics metrics(font_);
+  const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+  Painter painter(image_.bitmap_);
+  painter.fillRect(cell, brush_);
+  painter.setFont(font_);
+  painter.setPen(QPalette().color(QPalette::WindowText));
+  painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  image_.Changed(cell);
+}
+
+QColor Canvas::Pixel(int x, int y) const {
+  const QImage& bitmap = image_.bitmap_;
+  const double ratio = bitmap.devicePixelRatio();
+  const QPoint device(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
+  return bitmap.pixelColor(device);
+}
+
+Image::Image(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Canvas& Image::GetCanvas() {
+  if (!canvas_) {
+    const double ratio = devicePixelRatioF();
+    bitmap_ = QImage(size() * ratio, QImage::Format_RGB32);
+    bitmap_.setDevicePixelRatio(ratio);
+    bitmap_.fill(Qt::white);
+    canvas_.emplace(*this);
+  }
+  return *canvas_;
+}
+
+void Image::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), bitmap_);
+}
+
+void Image::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void Image::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const bool click = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click && OnClick) OnClick(this);
+}
+
+}  // namespace forms

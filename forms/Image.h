@@ -1,0 +1,78 @@
+// A picture control: a persistent bitmap drawn into through a stateful canvas, shown after every
+// change, with a click event.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace forms {
+
+class Image;
+
+// Drawing on an Image's bitmap in layout pixels, with a current brush colour, pen colour, pen
+// width and font. Rectangles are given by their left, top, right and bottom edges, the right and
+// bottom ones exclusive.
+class Canvas {
+ public:
+  explicit Canvas(Image& image) : image_(image) {}
+
+  void SetBrushColor(QColor color) { brush_ = color; }
+  void SetPenColor(QColor color) { pen_ = color; }
+  void SetPenWidth(int width) { penWidth_ = width; }
+  // The size is in points at the layout's 96 pixels per inch.
+  void SetFont(const QString& family, int pointSize);
+
+  void FillRect(int left, int top, int right, int bottom);
+  // The ellipse inscribed in the rectangle, filled with the brush and outlined with the pen.
+  void Ellipse(int left, int top, int right, int bottom);
+  void MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
+  // A line with round ends from the pen's position, which then moves to (x, y); a line of no
+  // length is a dot as wide as the pen.
+  void LineTo(int x, int y);
+  // Text with its top-left corner at (x, y) on an opaque background of the brush colour.
+  void TextOut(int x, int y, const QString& text);
+
+  // The colour at layout pixel (x, y).
+  QColor Pixel(int x, int y) const;
+
+ private:
+  Image& image_;
+  QColor brush_ = Qt::white;
+  QColor pen_ = Qt::black;
+  int penWidth_ = 1;
+  QFont font_;
+  QPoint penPos_;
+};
+
+class Image : public QWidget {
+ public:
+  explicit Image(QWidget* parent);
+
+  // The bitmap is made on first access, at the control's size and its screen's pixel ratio.
+  Canvas& GetCanvas();
+  const QImage& Bitmap() const { return bitmap_; }
+
+  std::function<void(QObject* sender)> OnClick;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend class Canvas;
+  void Changed(const QRect& area) { update(area); }
+
+  QImage bitmap_;
+  std::optional<Canvas> canvas_;
+  bool pressed_ = false;
+};
+
+}  // namespace forms

@@ -1,0 +1,128 @@
+// The one-link game's window and its handlers.
+#include "MainUnit.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "Mouse.h"
+#include "Runtime.h"
+
+namespace {
+constexpr int kTrackY = 160;          // px, y of the cart's centre
+constexpr double kCartScale = 50;     // px per model length unit
+constexpr double kDriveDivisor = 40;  // px of cursor distance per unit of Drive
+constexpr int kMargin = 5;            // px erased beyond the link's reach
+// Within this many radians of hanging straight down the link has fallen.
+constexpr double kFallBand = 0.2;
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+std::unique_ptr<TPoisel> NewModel() {
+  auto model = std::make_unique<TPoisel>(0.5, 0.6, 1.2, 9.81);
+  model->Angle = (forms::Random() - 0.5) * 0.1 + std::numbers::pi;
+  model->Damping = 0.0025;
+  return model;
+}
+}  // namespace
+
+TForm1::TForm1() {
+  SetCaption(QStringLiteral("Poisel%1Click screen to restart").arg(QString(50, QLatin1Char(' '))));
+  SetClientSize(800, 260);
+  Timer1 = new forms::Timer(this);
+  Timer1->SetInterval(30);
+  Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+  Timer1->SetEnabled(true);
+  Image = new forms::Image(this);
+  Image->setGeometry(0, 0, 105, 105);
+  Image->OnClick = [this](QObject* sender) { ImageClick(sender); };
+  OnActivate = [this](QObject* sender) { FormActivate(sender); };
+  FormCreate(this);
+}
+
+void TForm1::FormCreate(QObject*) {
+  Image->resize(ClientWidth(), ClientHeight());
+  forms::Canvas& canvas = Image->GetCanvas();
+  canvas.SetBrushColor(kWhite);
+  canvas.FillRect(0, 0, ClientWidth(), ClientHeight());
+  CenterX = ClientWidth() / 2;
+  LinkPx = 120;
+  CartRadius = 25;
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  forms::Randomize();
+  Model = NewModel();
+  Elapsed = 0;
+  Fallen = false;
+}
+
+void TForm1::Timer1Timer(QObject*) {
+  forms::Canvas& canvas = Image->GetCanvas();
+  canvas.SetBrushColor(kWhite);
+  const int X = CenterX + CartX;  // where the previous picture was drawn
+  canvas.FillRect(X - LinkPx - kMargin, kTrackY - CartRadius - LinkPx - kMargin,
+                  X + LinkPx + kMargin, kTrackY + LinkPx + kMargin);
+
+  const double span = Timer1->Interval() / 1000.0;
+  Model->Advance(10, span);
+  CartX = forms::Round(Model->CartPos * kCartScale);
+  ViewAngle = Model->Angle;
+  const double a = std::abs(Model->Angle);
+  if (a < kFallBand || a > 2 * std::numbers::pi - kFallBand) Fallen = true;
+  if (!Fallen) Elapsed = Elapsed + span;
+  DrawPendulum();
+
+  const std::optional<QPoint> cursor = forms::Mouse::CursorPos();
+  if (!cursor) return;  // the desktop cannot be read now: keep the drive, try again next tick
+  const int cx = ScreenToClient(*cursor).x();
+  Model->Drive = (cx - CenterX - CartX) / kDriveDivisor;
+  if (CartX < -CenterX || CartX > CenterX) Timer1->SetEnabled(false);
+}
+
+void TForm1::DrawPendulum() {
+  forms::Canvas& canvas = Image->GetCanvas();
+  const int X = CenterX + CartX;
+  const int r = CartRadius;
+  const double s = std::sin(ViewAngle);
+  const double c = std::cos(ViewAngle);
+
+  canvas.FillRect(6, 10, 150, 31);
+  canvas.TextOut(5, 5, forms::FloatToStr(forms::Round(Elapsed * 100) / 100.0));
+
+  canvas.SetBrushColor(kRed);
+  canvas.SetPenColor(kRed);
+  canvas.SetPenWidth(1);
+  canvas.Ellipse(X - r, kTrackY - r, X + r, kTrackY + r);
+
+  // Angle 0 hangs down, so the tip's offset from the hinge is added to y.
+  canvas.SetPenColor(kBlue);
+  canvas.SetPenWidth(5);
+  canvas.MoveTo(X, kTrackY - r);
+  const int x1 = X + forms::Round(LinkPx * s);
+  const int y1 = kTrackY - r + forms::Round(LinkPx * c);
+  canvas.LineTo(x1, y1);
+  canvas.SetPenWidth(10);
+  canvas.LineTo(x1, y1);
+}
+
+void TForm1::SetMousePos(QPoint P) {
+  forms::Mouse::SetCursorPos(ClientToScreen(P));
+}
+
+void TForm1::FormActivate(QObject*) {
+  SetMousePos(QPoint(ClientWidth() / 2, ClientHeight() / 2));
+}
+
+void TForm1::ImageClick(QObject*) {
+  CartX = 0;
+  Model = NewModel();
+  // The restart picture shows the new game's start: its tilt and a clock at 0.
+  ViewAngle = Model->Angle;
+  Elapsed = 0;
+  Fallen = false;
+  forms::Canvas& canvas = Image->GetCanvas();
+  canvas.SetBrushColor(kWhite);
+  canvas.FillRect(0, 0, ClientWidth(), ClientHeight());
+  DrawPendulum();
+  SetMousePos(QPoint(ClientWidth() / 2, ClientHeight() / 2));
+  Timer1->SetEnabled(true);
+}

@@ -1,0 +1,49 @@
+// Physics of the one-link game: a cart on a straight track with one rigid link hinged on top.
+//
+// State: the cart's position x and velocity v along the track, the link's angle a and angular
+// velocity w. Angle 0 hangs straight down, pi stands straight up; the link's mass sits at
+// HalfLength * (sin a, -cos a) from the hinge, so a grows counterclockwise when increasing x is
+// drawn to the right. A horizontal force Drive acts on the cart.
+//
+// With s = sin a, c = cos a and q = cos 2a = 2c^2 - 1 the accelerations are closed forms in
+// products of the parameters alone; those products (Coef1..Coef6) are formed once at
+// construction so that an evaluation costs one sine-and-cosine and a handful of multiplications.
+// The game is tuned with these exact coefficients, Coef1 and Coef5 included.
+//
+// Advance integrates (x, v, a, w) with classical fourth-order Runge-Kutta in equal sub-steps,
+// damps both velocities after each sub-step and keeps the angle within [0, 2 pi].
+#pragma once
+
+#include <cstdint>
+
+class TPoisel {
+ public:
+  TPoisel(double CartMass, double LinkMass, double HalfLength, double Gravity);
+
+  void ComputeCoefficients();
+  // d(CartVel)/dt at link angle a and angular velocity w, under the current Drive.
+  double CartAccel(double a, double w) const;
+  // d(AngVel)/dt at link angle a and angular velocity w, under the current Drive.
+  double AngleAccel(double a, double w) const;
+  // Moves the state Span seconds forward in Count equal Runge-Kutta sub-steps.
+  void Advance(int32_t Count, double Span);
+
+  double CartMass;    // model mass units
+  double LinkMass;    // model mass units
+  double HalfLength;  // model length units, hinge to the link's mass
+  double Gravity;     // length units / s^2
+  double Coef1;       // Gravity * CartMass
+  double Coef2;       // HalfLength * LinkMass
+  double Coef3;       // 2 * CartMass + LinkMass
+  double Coef4;       // 2 * LinkMass
+  double Coef5;       // Coef1 * CartMass + LinkMass
+  double Coef6;       // Coef2 * LinkMass
+  double OneSixth;    // Runge-Kutta weight
+  double TwoPi;       // wrap period, rad
+  double CartPos;     // length units, along the track
+  double CartVel;     // length units / s
+  double Angle;       // rad, 0 hanging down, pi upright, kept within [0, TwoPi]
+  double AngVel;      // rad / s
+  double Drive;       // force on the cart, positive toward increasing CartPos
+  double Damping;     // dimensionless, velocity loss per Advance call
+};

@@ -1,0 +1,9 @@
+// Poisel: balance one link on a cart steered by the mouse.
+#include "Application.h"
+#include "MainUnit.h"
+
+int main(int, char** argv) {
+  forms::Application Application(argv[0]);
+  TForm1 Form1;
+  return Application.Run(Form1);
+}

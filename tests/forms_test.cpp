@@ -1,0 +1,177 @@
+// The toolkit layer: rounding, number text, the random generator, the timer, the canvas.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTest>
+
+#include "Image.h"
+#include "Runtime.h"
+#include "Timer.h"
+
+TEST(Round, HalvesGoToEvenAndExtremesSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    int32_t expected;
+  } rows[] = {
+      {2.5, 2},
+      {3.5, 4},
+      {-0.5, 0},
+      {-2.5, -2},
+      {0.49999999999999994, 0},
+      {400.4, 400},
+      {-400.6, -401},
+      {1e300, forms::kRoundLimit},
+      {-1e300, -forms::kRoundLimit},
+      {inf, forms::kRoundLimit},
+      {-inf, -forms::kRoundLimit},
+      {std::nan(""), -forms::kRoundLimit},
+  };
+  for (const auto& row : rows) EXPECT_EQ(forms::Round(row.v), row.expected) << row.v;
+}
+
+TEST(FloatToStr, GeneralFormatWithRegionalSeparator) {
+  const struct {
+    double v;
+    const char* dot;
+    const char* comma;
+  } rows[] = {
+      {0, "0", "0"},
+      {0.03, "0.03", "0,03"},
+      {0.3, "0.3", "0,3"},
+      {1.2, "1.2", "1,2"},
+      {3, "3", "3"},
+      {0.75, "0.75", "0,75"},
+      {1234.56, "1234.56", "1234,56"},
+      {0.1 + 0.2, "0.3", "0,3"},  // 15 significant digits hide the binary error
+  };
+  for (const auto& row : rows) EXPECT_EQ(forms::FloatToStr(row.v).toStdString(), row.dot);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  for (const auto& row : rows) EXPECT_EQ(forms::FloatToStr(row.v).toStdString(), row.comma);
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST(Random, UniformInUnitIntervalAndReseedable) {
+  forms::Randomize();
+  double sum = 0;
+  double lowest = 1;
+  double highest = 0;
+  constexpr int kDraws = 100000;
+  for (int i = 0; i < kDraws; ++i) {
+    const double r = forms::Random();
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, 1);
+    sum += r;
+    lowest = std::min(lowest, r);
+    highest = std::max(highest, r);
+  }
+  // The mean of 1e5 uniform draws has a standard deviation of 0.0009; 0.005 is over 5 sigma.
+  EXPECT_NEAR(sum / kDraws, 0.5, 0.005);
+  EXPECT_LT(lowest, 0.001);
+  EXPECT_GT(highest, 0.999);
+}
+
+TEST(Timer, EnablingARunningTimerKeepsItsRhythm) {
+  forms::Timer timer;
+  timer.SetInterval(30);
+  QElapsedTimer clock;
+  qint64 firstTick = -1;
+  timer.OnTimer = [&](QObject*) {
+    if (firstTick < 0) firstTick = clock.elapsed();
+  };
+  clock.start();
+  timer.SetEnabled(true);
+  QTest::qWait(20);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(timer.Enabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 1000));
+  // A restarted period would put the tick near 50 ms.
+  EXPECT_GE(firstTick, 29);
+  EXPECT_LT(firstTick, 45);
+
+  timer.SetEnabled(false);
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(Timer, EnablingAStoppedTimerStartsANewPeriod) {
+  forms::Timer timer;
+  timer.SetInterval(30);
+  int ticks = 0;
+  timer.OnTimer = [&](QObject*) { ++ticks; };
+  QElapsedTimer clock;
+  clock.start();
+  timer.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 1000));
+  const qint64 firstTick = clock.elapsed();
+  EXPECT_GE(firstTick, 29);
+  EXPECT_LT(firstTick, 45);
+}
+
+class CanvasTest : public testing::Test {
+ protected:
+  CanvasTest() : image(nullptr) { image.resize(200, 100); }
+  QColor At(int x, int y) { return image.GetCanvas().Pixel(x, y); }
+  forms::Image image;
+};
+
+TEST_F(CanvasTest, FillRectExcludesRightAndBottomEdges) {
+  forms::Canvas& canvas = image.GetCanvas();
+  EXPECT_EQ(At(0, 0), QColor(Qt::white));
+  canvas.SetBrushColor(Qt::red);
+  canvas.FillRect(10, 20, 30, 40);
+  EXPECT_EQ(At(10, 20), QColor(Qt::red));
+  EXPECT_EQ(At(29, 39), QColor(Qt::red));
+  EXPECT_EQ(At(30, 39), QColor(Qt::white));
+  EXPECT_EQ(At(29, 40), QColor(Qt::white));
+  EXPECT_EQ(At(9, 20), QColor(Qt::white));
+}
+
+TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::red);
+  canvas.SetPenColor(Qt::red);
+  canvas.Ellipse(50, 25, 100, 75);
+  EXPECT_EQ(At(75, 50), QColor(Qt::red));
+  EXPECT_EQ(At(51, 50), QColor(Qt::red));
+  EXPECT_EQ(At(49, 50), QColor(Qt::white));
+  EXPECT_EQ(At(52, 27), QColor(Qt::white));  // the corner of the box lies outside the ellipse
+
+  // A line of no length with a 10-pixel pen is a round dot of 10 pixels.
+  canvas.SetPenColor(Qt::blue);
+  canvas.SetPenWidth(10);
+  canvas.MoveTo(150, 50);
+  canvas.LineTo(150, 50);
+  EXPECT_EQ(At(150, 50), QColor(Qt::blue));
+  EXPECT_EQ(At(146, 50), QColor(Qt::blue));
+  EXPECT_EQ(At(154, 50), QColor(Qt::blue));
+  EXPECT_EQ(At(157, 50), QColor(Qt::white));
+  EXPECT_GT(At(146, 46).red(), 200);  // round, not square: the corner is barely touched
+
+  // The pen moves to the end of each line.
+  canvas.SetPenWidth(3);
+  canvas.LineTo(150, 90);
+  EXPECT_EQ(At(150, 70), QColor(Qt::blue));
+  canvas.LineTo(190, 90);
+  EXPECT_EQ(At(170, 90), QColor(Qt::blue));
+}
+
+TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::green);
+  canvas.FillRect(0, 0, 200, 100);
+  canvas.SetBrushColor(Qt::white);
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  canvas.TextOut(5, 5, QStringLiteral("8"));
+  EXPECT_EQ(At(5, 5), QColor(Qt::white));  // the cell's corner: background, not green
+  EXPECT_EQ(At(4, 4), QColor(Qt::green));
+  int dark = 0;
+  for (int y = 5; y < 40; ++y)
+    for (int x = 5; x < 25; ++x) dark += At(x, y).lightness() < 64;
+  EXPECT_GT(dark, 20);                       // the glyph itself, in the window-text colour
+  EXPECT_EQ(At(60, 20), QColor(Qt::green));  // beyond the cell nothing is touched
+}

@@ -1,0 +1,198 @@
+// The one-link model against its sample values, and its integrator's wrap, damping and edges.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "Poisel.h"
+#include "digits.h"
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+TPoisel GameModel() {
+  return TPoisel(0.5, 0.6, 1.2, 9.81);
+}
+
+bool SameBits(const TPoisel& a, const TPoisel& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct State {
+  double CartPos, CartVel, Angle, AngVel;
+};
+
+TPoisel Started(State s, double drive = 0, double damping = 0.0025) {
+  TPoisel model = GameModel();
+  model.CartPos = s.CartPos;
+  model.CartVel = s.CartVel;
+  model.Angle = s.Angle;
+  model.AngVel = s.AngVel;
+  model.Drive = drive;
+  model.Damping = damping;
+  return model;
+}
+}  // namespace
+
+TEST(PoiselModel, CoefficientsAndConstants) {
+  const TPoisel model = GameModel();
+  EXPECT_DOUBLE_EQ(model.Coef1, 4.905);
+  EXPECT_DOUBLE_EQ(model.Coef2, 0.72);
+  EXPECT_DOUBLE_EQ(model.Coef3, 1.6);
+  EXPECT_DOUBLE_EQ(model.Coef4, 1.2);
+  EXPECT_DOUBLE_EQ(model.Coef5, 3.0525);  // LinkMass added to Coef1 * CartMass
+  EXPECT_DOUBLE_EQ(model.Coef6, 0.432);
+  EXPECT_EQ(model.OneSixth, 0.16666666666666666);
+  EXPECT_EQ(model.TwoPi, 6.283185307179586);
+  EXPECT_EQ(model.CartPos, 0);
+  EXPECT_EQ(model.CartVel, 0);
+  EXPECT_EQ(model.Angle, 0);
+  EXPECT_EQ(model.AngVel, 0);
+  EXPECT_EQ(model.Drive, 0);
+  EXPECT_EQ(model.Damping, 0);
+}
+
+TEST(PoiselModel, AccelerationsAtSampleArguments) {
+  struct Row {
+    double a, w, drive, cartAccel, angleAccel;
+  };
+  const Row rows[] = {
+      {kPi + 0.1, 0, 0, 0.9629560617, 0.8364995989}, {kPi + 0.1, 0.5, 1, 2.903803394, 2.445792249},
+      {1.0, -2, -0.5, 4.491014859, -4.793799895},    {0, 0, 1, 2, -1.666666667},
+      {kPi / 2, 0, 0, 2.7e-16, -3.854166667},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "a " << row.a << " w " << row.w << " drive " << row.drive);
+    TPoisel model = GameModel();
+    model.Drive = row.drive;
+    if (row.cartAccel == 2.7e-16) {
+      // cos(pi/2) is 6.1e-17 in doubles, not 0.
+      EXPECT_NEAR(model.CartAccel(row.a, row.w), 2.7e-16, 0.05e-16);
+    } else {
+      EXPECT_TRUE(MatchesDigits(model.CartAccel(row.a, row.w), row.cartAccel, 10));
+    }
+    EXPECT_TRUE(MatchesDigits(model.AngleAccel(row.a, row.w), row.angleAccel, 10));
+  }
+}
+
+TEST(PoiselModel, ExactlyUprightLeavesTheTopByItself) {
+  const TPoisel model = GameModel();
+  EXPECT_TRUE(MatchesDigits(model.CartAccel(kPi, 0), -1.201e-15, 4));
+  EXPECT_TRUE(MatchesDigits(model.AngleAccel(kPi, 0), -1.038e-15, 4));
+}
+
+TEST(PoiselModel, RestStaysExactlyAtRest) {
+  TPoisel model = GameModel();
+  model.Damping = 0.0025;
+  const TPoisel before = model;
+  for (int i = 0; i < 100; ++i) model.Advance(10, 0.03);
+  EXPECT_TRUE(SameBits(model, before));
+}
+
+TEST(PoiselModel, AdvanceFromSampleStarts) {
+  struct Row {
+    const char* name;
+    State start;
+    double drive;
+    int calls;
+    State end;
+    int cartPosDigits;
+  };
+  const Row rows[] = {
+      {"near upright",
+       {0, 0, kPi + 0.01, 0},
+       0,
+       1,
+       {4.412840174e-5, 2.942144764e-3, 3.151630797, 2.543138296e-3},
+       10},
+      {"near upright, driven",
+       {0, 0, kPi + 0.01, 0},
+       1,
+       1,
+       {9.438236169e-4, 6.292518263e-2, 3.152380522, 5.252865994e-2},
+       10},
+      // The link swings down through the hanging position and the angle wraps past 2 pi.
+      {"three seconds",
+       {0, 0, kPi + 0.01, 0},
+       0,
+       100,
+       {0.9418156138, 1.157036330, 1.609411986, 2.363115788},
+       10},
+      {"wrap from below",
+       {0, 0, 0.01, -1},
+       0,
+       1,
+       {8.8787923e-9, -1.682803625e-3, 6.263219019, -0.9960554286},
+       8},
+      {"wrap from above",
+       {0, 0, 2 * kPi - 0.01, 1},
+       0,
+       1,
+       {-8.8787923e-9, 1.682803625e-3, 0.01996628805, 0.9960554286},
+       8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPoisel model = Started(row.start, row.drive);
+    for (int i = 0; i < row.calls; ++i) model.Advance(10, 0.03);
+    EXPECT_TRUE(MatchesDigits(model.CartPos, row.end.CartPos, row.cartPosDigits));
+    EXPECT_TRUE(MatchesDigits(model.CartVel, row.end.CartVel, 10));
+    EXPECT_TRUE(MatchesDigits(model.Angle, row.end.Angle, 10));
+    EXPECT_TRUE(MatchesDigits(model.AngVel, row.end.AngVel, 10));
+    EXPECT_EQ(model.Drive, row.drive);
+  }
+}
+
+TEST(PoiselModel, WrapKeepsTheBoundsAndTakesOnePeriodPerSubStep) {
+  struct Row {
+    double angle;
+    int32_t count;
+    double span;
+    double expected;
+  };
+  const TPoisel model = GameModel();
+  const Row rows[] = {
+      {model.TwoPi, 1, 0, model.TwoPi}, {0, 1, 0, 0},
+      {-1e-20, 1, 0, model.TwoPi},  // -1e-20 + 2 pi rounds to 2 pi, which stays
+      {20, 1, 1e-9, 20 - model.TwoPi},  {-20, 1, 1e-9, -20 + model.TwoPi},
+      {20, 3, 0, 20 - 3 * model.TwoPi},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "angle " << row.angle << " count " << row.count);
+    TPoisel m = Started({0, 0, row.angle, 0});
+    m.Advance(row.count, row.span);
+    EXPECT_NEAR(m.Angle, row.expected, 1e-8);  // the 1e-9 s sub-steps move the angle ~1e-17
+    if (row.span == 0 && row.count == 1) {
+      EXPECT_EQ(m.Angle, row.expected);
+    }
+  }
+}
+
+TEST(PoiselModel, DampingDependsOnCountNotSpan) {
+  TPoisel model = Started({0, 2, kPi + 0.01, 1});
+  model.Advance(10, 0);
+  EXPECT_EQ(model.CartPos, 0);
+  EXPECT_EQ(model.Angle, kPi + 0.01);
+  EXPECT_TRUE(MatchesDigits(model.CartVel, 1.995006868, 10));
+  EXPECT_TRUE(MatchesDigits(model.AngVel, 0.9975034341, 10));
+
+  TPoisel undamped = Started({0, 2, kPi + 0.01, 1}, 0, 0);
+  undamped.Advance(10, 0);
+  EXPECT_EQ(undamped.CartVel, 2);
+  EXPECT_EQ(undamped.AngVel, 1);
+}
+
+TEST(PoiselModel, NoSubStepsChangeNothing) {
+  for (int32_t count : {0, -1, INT32_MIN}) {
+    SCOPED_TRACE(count);
+    TPoisel model = Started({0.3, -0.2, 2.5, 0.7}, 1.5);
+    const TPoisel before = model;
+    model.Advance(count, 0.03);
+    EXPECT_TRUE(SameBits(model, before));
+  }
+}
+
+TEST(PoiselModel, SecondConstructionIsBitIdentical) {
+  EXPECT_TRUE(SameBits(GameModel(), GameModel()));
+}

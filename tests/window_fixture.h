@@ -1,0 +1,50 @@
+// Helpers for driving a game window's handlers offscreen and reading back its pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QImage>
+#include <QLocale>
+
+#include "Image.h"
+#include "Mouse.h"
+
+template <class Window>
+class WindowTest : public testing::Test {
+ protected:
+  ~WindowTest() override {
+    forms::Mouse::SetCursorSource(nullptr);
+    QLocale::setDefault(QLocale::c());
+  }
+
+  void PlaceCursor(int clientX, int clientY = 100) {
+    QCursor::setPos(Form.ClientToScreen(QPoint(clientX, clientY)));
+  }
+  QColor At(int x, int y) { return Form.Image->GetCanvas().Pixel(x, y); }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) Form.Timer1Timer(nullptr);
+  }
+  // Paints the whole picture black, so that what a tick erases shows white.
+  void Blacken() {
+    forms::Canvas& canvas = Form.Image->GetCanvas();
+    canvas.SetBrushColor(Qt::black);
+    canvas.FillRect(0, 0, Form.ClientWidth(), Form.ClientHeight());
+  }
+  // Whether the clock area shows exactly what the canvas draws for text on white.
+  bool ClockShows(const QString& text, QRect area) {
+    forms::Image reference(nullptr);
+    reference.resize(Form.ClientWidth(), Form.ClientHeight());
+    forms::Canvas& canvas = reference.GetCanvas();
+    canvas.SetFont(QStringLiteral("arial"), 20);
+    canvas.SetBrushColor(Qt::white);
+    canvas.TextOut(5, 5, text);
+    return Form.Image->Bitmap().copy(area) == reference.Bitmap().copy(area);
+  }
+
+  Window Form;
+};
+
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kRed(255, 0, 0);
+inline const QColor kBlue(0, 0, 255);
