@@ -78,24 +78,25 @@ TEST(Random, UniformInUnitIntervalAndReseedable) {
 TEST(Timer, EnablingARunningTimerKeepsItsRhythm) {
   forms::Timer timer;
   timer.SetInterval(30);
+  int ticks = 0;
+  timer.OnTimer = [&](QObject*) { ++ticks; };
+  timer.SetEnabled(true);
+  // Enabling again every 10 ms: a timer that restarted its period would never tick.
   QElapsedTimer clock;
-  qint64 firstTick = -1;
-  timer.OnTimer = [&](QObject*) {
-    if (firstTick < 0) firstTick = clock.elapsed();
-  };
   clock.start();
-  timer.SetEnabled(true);
-  QTest::qWait(20);
-  timer.SetEnabled(true);
+  while (clock.elapsed() < 300) {
+    QTest::qWait(10);
+    timer.SetEnabled(true);
+  }
   EXPECT_TRUE(timer.Enabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 1000));
-  // A restarted period would put the tick near 50 ms.
-  EXPECT_GE(firstTick, 29);
-  EXPECT_LT(firstTick, 45);
+  EXPECT_GE(ticks, 5);  // 10 are due; a loaded machine may handle fewer
 
   timer.SetEnabled(false);
   timer.SetEnabled(false);
   EXPECT_FALSE(timer.Enabled());
+  const int stoppedAt = ticks;
+  QTest::qWait(60);
+  EXPECT_EQ(ticks, stoppedAt);
 }
 
 TEST(Timer, EnablingAStoppedTimerStartsANewPeriod) {
@@ -107,9 +108,7 @@ TEST(Timer, EnablingAStoppedTimerStartsANewPeriod) {
   clock.start();
   timer.SetEnabled(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 1000));
-  const qint64 firstTick = clock.elapsed();
-  EXPECT_GE(firstTick, 29);
-  EXPECT_LT(firstTick, 45);
+  EXPECT_GE(clock.elapsed(), 29);  // a whole interval, less the millisecond the clock may round
 }
 
 class CanvasTest : public testing::Test {

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Plays a game for real: under Xvfb with openbox, steered by xdotool and judged from screenshots.
+# Usage: game.sh PROGRAM CLIENT_WIDTH CLIENT_HEIGHT
+set -euo pipefail
+
+game=$1
+width=$2
+height=$3
+title="Poisel$(printf '%50s' '')Click screen to restart"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# Polls a command for up to $1 tenths of a second.
+within() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+within 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+
+# Xvfb starts the pointer at the screen's centre, which is where the game puts it.
+xdotool mousemove 5 5
+"$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=("$game_pid")
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1) ||
+  fail "no game window"
+
+[[ "$(xdotool getwindowname "$win")" == "$title" ]] || fail "title: '$(xdotool getwindowname "$win")'"
+info=$(xwininfo -id "$win")
+value() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+cx=$(value 'Absolute upper-left X')
+cy=$(value 'Absolute upper-left Y')
+[[ "$(value Width)x$(value Height)" == "${width}x${height}" ]] ||
+  fail "client $(value Width)x$(value Height)"
+((cx == (1024 - width) / 2 && cy == (768 - height) / 2)) || fail "client at $cx,$cy: not centred"
+hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+grep -q "minimum size: $width by $height" <<<"$hints" &&
+  grep -q "maximum size: $width by $height" <<<"$hints" || fail "resizable: $hints"
+echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size"
+
+pointer_at() {
+  [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]]
+}
+home_x=$((cx + width / 2))
+home_y=$((cy + height / 2))
+within 30 pointer_at "$home_x" "$home_y" || fail "cursor not moved to the client centre"
+echo "cursor moved to client ($((width / 2)), $((height / 2)))"
+
+shot() { import -window root "$work/$1.png"; }
+# The red cart's bounding box in the client area, as WxH+X+Y.
+cart_box() {
+  convert "$work/$1.png" -crop "${width}x${height}+${cx}+${cy}" +repage -fill black -fuzz 5% \
+    +opaque '#ff0000' -format %@ info:
+}
+cart_x() {
+  local box
+  box=$(cart_box "$1")
+  local w=${box%%x*} x=${box#*+}
+  x=${x%%+*}
+  echo $((x + w / 2))
+}
+same() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+
+sleep 0.2
+shot start
+start_x=$(cart_x start)
+((start_x >= width / 2 - 3 && start_x <= width / 2 + 3)) || fail "cart starts at x $start_x"
+
+# Steer right: the cart follows the cursor.
+xdotool mousemove $((cx + width / 2 + 150)) "$home_y"
+sleep 0.6
+shot steered
+steered_x=$(cart_x steered)
+((steered_x > start_x + 5)) || fail "cart did not follow the cursor: $start_x -> $steered_x"
+echo "cart followed the cursor: x $start_x -> $steered_x"
+
+# Far right, beyond the window: the cart leaves the view and everything freezes.
+xdotool mousemove 1023 "$home_y"
+stopped() {
+  shot a
+  sleep 0.3
+  shot b
+  same a b
+}
+within 100 stopped || fail "the game did not stop after the cart left the view"
+echo "stopped once the cart left the view"
+
+# A click anywhere on the picture starts a new game, cart centred and running again.
+xdotool mousemove $((cx + 100)) $((cy + height - 20)) click 1
+within 30 pointer_at "$home_x" "$home_y" || fail "restart did not move the cursor home"
+shot restarted
+restart_x=$(cart_x restarted)
+((restart_x >= width / 2 - 3 && restart_x <= width / 2 + 3)) || fail "restart cart at x $restart_x"
+sleep 0.3
+shot later
+same restarted later && fail "the restarted game does not run"
+echo "a click restarted the game"
+
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+within 50 sh -c "! kill -0 $game_pid 2>/dev/null || ps -o stat= -p $game_pid | grep -q Z" ||
+  fail "the window did not close"
+wait "$game_pid" || fail "the game exited with $?"
+echo "closed cleanly"
