@@ -118,6 +118,14 @@ class CanvasTest : public testing::Test {
   forms::Image image;
 };
 
+TEST_F(CanvasTest, BitmapHasTheScreensPixelRatio) {
+  image.GetCanvas();
+  const double ratio = qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? 2 : 1;
+  EXPECT_EQ(image.devicePixelRatioF(), ratio);
+  EXPECT_EQ(image.Bitmap().size(), QSize(200, 100) * ratio);
+  EXPECT_EQ(image.Bitmap().deviceIndependentSize(), QSizeF(200, 100));
+}
+
 TEST_F(CanvasTest, FillRectExcludesRightAndBottomEdges) {
   forms::Canvas& canvas = image.GetCanvas();
   EXPECT_EQ(At(0, 0), QColor(Qt::white));
