@@ -1,0 +1,322 @@
+// The two-link model against its sample values, its symmetries, and its integrator's edges.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "Tandril.h"
+#include "digits.h"
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+TTandril GameModel() {
+  TTandril model(0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81);
+  model.CartDamping = 0.06;
+  model.Damping1 = 0.03;
+  model.Damping2 = 0.3;
+  return model;
+}
+
+bool SameBits(const TTandril& a, const TTandril& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct State {
+  double CartPos, CartVel, Angle1, AngVel1, Angle2, AngVel2;
+};
+
+void SetState(TTandril& m, const State& s) {
+  m.CartPos = s.CartPos;
+  m.CartVel = s.CartVel;
+  m.Angle1 = s.Angle1;
+  m.AngVel1 = s.AngVel1;
+  m.Angle2 = s.Angle2;
+  m.AngVel2 = s.AngVel2;
+}
+
+void ExpectState(const TTandril& m, const State& expected, int digits = 10) {
+  EXPECT_TRUE(MatchesDigits(m.CartPos, expected.CartPos, digits)) << "CartPos";
+  EXPECT_TRUE(MatchesDigits(m.CartVel, expected.CartVel, digits)) << "CartVel";
+  EXPECT_TRUE(MatchesDigits(m.Angle1, expected.Angle1, digits)) << "Angle1";
+  EXPECT_TRUE(MatchesDigits(m.AngVel1, expected.AngVel1, digits)) << "AngVel1";
+  EXPECT_TRUE(MatchesDigits(m.Angle2, expected.Angle2, digits)) << "Angle2";
+  EXPECT_TRUE(MatchesDigits(m.AngVel2, expected.AngVel2, digits)) << "AngVel2";
+}
+
+// The worked example: link 1 tipped by a milliradian, everything else at rest.
+constexpr State kTipped = {0, 0, 0.001, 0, 0, 0};
+constexpr State kTippedAfterOneCall = {-1.265048042e-05, -6.257864913e-04, 1.013946237e-03,
+                                       6.944147346e-04,  -1.761280093e-05, -8.290754394e-04};
+}  // namespace
+
+TEST(TandrilModel, CoefficientsWithTheGamesParameters) {
+  const TTandril m = GameModel();
+  EXPECT_EQ(m.Gravity, 9.81);  // stored sixth, declared eighth
+  EXPECT_EQ(m.Inertia1, 0);
+  EXPECT_EQ(m.OneSixth, 1.0 / 6.0);
+  EXPECT_EQ(m.TwoPi, 6.283185307179586);
+  const struct {
+    const char* name;
+    double value, exact;
+  } rows[] = {
+      {"Length1", m.Length1, 3},
+      {"TotalMass", m.TotalMass, 1.31},
+      {"Moment1", m.Moment1, 1.23},
+      {"Moment2", m.Moment2, 0.015},
+      {"HingeInertia1", m.HingeInertia1, 1.89},
+      {"Coupling", m.Coupling, 0.045},
+      {"HingeInertia2", m.HingeInertia2, 0.0225},
+      {"GravMoment1", m.GravMoment1, 12.0663},
+      {"GravMoment2", m.GravMoment2, 0.14715},
+      {"InertiaProduct", m.InertiaProduct, 0.042525},
+      {"CouplingSq", m.CouplingSq, 0.002025},
+      {"CartNum1", m.CartNum1, -0.100845},
+      {"CartNum2", m.CartNum2, -0.001215},
+      {"CartNum3", m.CartNum3, -0.001215},
+      {"CartNum5", m.CartNum5, 0.3339348525},
+      {"CartNum6", m.CartNum6, 0.0041717025},
+      {"CartNum7", m.CartNum7, 0.1809945},
+      {"CartNum8", m.CartNum8, 0.1809945},
+      {"CartDen0", m.CartDen0, 0.1114155},
+      {"CartDen1", m.CartDen1, 0.0680805},
+      {"CartDen2", m.CartDen2, 0.0053055},
+      {"CartDen3", m.CartDen3, 0.003321},
+      {"CartDen4", m.CartDen4, 0.0008505},
+      {"Link1Num1", m.Link1Num1, -0.03321},
+      {"Link1Num2", m.Link1Num2, -0.0018225},
+      {"Link1Num3", m.Link1Num3, -0.0026325},
+      {"Link1Num4", m.Link1Num4, 0.0018225},
+      {"Link1Num5", m.Link1Num5, 0.3556541925},
+      {"Link1Num6", m.Link1Num6, 0.0027149175},
+      {"Link1Num7", m.Link1Num7, 0.1927665},
+      {"Link1Num8", m.Link1Num8, 0.05535},
+      {"Link1Num9", m.Link1Num9, 0.0027149175},
+      {"Link1Den0", m.Link1Den0, 0.1114155},
+      {"Link1Den1", m.Link1Den1, 0.0680805},
+      {"Link1Den2", m.Link1Den2, 0.0053055},
+      {"Link1Den3", m.Link1Den3, 0.003321},
+      {"Link1Den4", m.Link1Den4, 0.0008505},
+      {"Link2Num1", m.Link2Num1, 0.02835},
+      {"Link2Num2", m.Link2Num2, 0.711308385},
+      {"Link2Num3", m.Link2Num3, 0.364328685},
+      {"Link2Num4", m.Link2Num4, 0.222623235},
+      {"Link2Num5", m.Link2Num5, 0.076545},
+      {"Link2Num6", m.Link2Num6, -0.043335},
+      {"Link2Num7", m.Link2Num7, 0.00091125},
+      {"Link2Num8", m.Link2Num8, 0.0002025},
+      {"Link2Den0", m.Link2Den0, 0.05570775},
+      {"Link2Den1", m.Link2Den1, 0.03404025},
+      {"Link2Den2", m.Link2Den2, 0.00265275},
+      {"Link2Den3", m.Link2Den3, 0.0016605},
+      {"Link2Den4", m.Link2Den4, 0.00042525},
+  };
+  // A handful of double roundings, each within 1.1e-16 relative, separate a value from the exact
+  // decimal; the larger differences of a few terms (CartNum2, Link1Num2) allow a few more.
+  for (const auto& row : rows)
+    EXPECT_NEAR(row.value, row.exact, 1e-13 * std::abs(row.exact)) << row.name;
+  EXPECT_NEAR(m.CartNum4, 0, 1e-19);  // zero in exact arithmetic, left as evaluated
+  EXPECT_EQ(m.CartDen0, m.Link1Den0);
+  EXPECT_EQ(m.CartDen4, m.Link1Den4);
+}
+
+TEST(TandrilModel, SecondConstructionIsBitIdentical) {
+  EXPECT_TRUE(SameBits(GameModel(), GameModel()));
+}
+
+namespace {
+struct AccelRow {
+  double a1, a2, w1, w2, u;
+  double cart, link1, link2;
+};
+constexpr AccelRow kAccelRows[] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0.1, 0, 0, 0, 0, -1.57104719073, 1.72353988550, -2.35657078609},
+    {0, 0.1, 0, 0, 0, 0.0194758736226, -0.0425223240760, 0.698127220750},
+    {0.1, 0.1, 0, 0, 0, -1.55356243852, 1.68344460977, -1.68344460977},
+    {0, 0, 0, 0, 1, 2, -1.33333333333, 1.33333333333},
+    {0.3, -0.2, 0.5, -0.7, 1, -2.02728204335, 3.30788762163, -5.44869359457},
+    {2, -1, -1.5, 2.5, -3, 2.07207366575, 6.51539113422, 7.28942635069},
+};
+
+struct Accels {
+  double cart, link1, link2;
+};
+Accels AccelsAt(double a1, double a2, double w1, double w2, double u) {
+  TTandril m = GameModel();
+  m.Drive = u;
+  return {m.CartAccel(a1, a2, w1, w2), m.Angle1Accel(a1, a2, w1, w2),
+          m.Angle2Accel(a1, a2, w1, w2)};
+}
+}  // namespace
+
+TEST(TandrilModel, AccelerationsAtSampleArguments) {
+  for (const AccelRow& r : kAccelRows) {
+    SCOPED_TRACE(testing::Message() << "a1 " << r.a1 << " a2 " << r.a2 << " w1 " << r.w1 << " w2 "
+                                    << r.w2 << " u " << r.u);
+    const Accels got = AccelsAt(r.a1, r.a2, r.w1, r.w2, r.u);
+    if (r.cart == 0) {
+      EXPECT_EQ(got.cart, 0);
+      EXPECT_EQ(got.link1, 0);
+      EXPECT_EQ(got.link2, 0);
+      continue;
+    }
+    EXPECT_TRUE(MatchesDigits(got.cart, r.cart, 12));
+    EXPECT_TRUE(MatchesDigits(got.link1, r.link1, 12));
+    EXPECT_TRUE(MatchesDigits(got.link2, r.link2, 12));
+  }
+}
+
+TEST(TandrilModel, HangingAtRestIsBalanced) {
+  const Accels got = AccelsAt(kPi, kPi, 0, 0, 0);
+  // sin(pi) is 1.2e-16 in doubles; multiplied by coefficients of order 1 over a denominator of
+  // 0.04 that leaves a few 1e-15 at most.
+  EXPECT_NEAR(got.cart, 0, 1e-14);
+  EXPECT_NEAR(got.link1, 0, 1e-14);
+  EXPECT_NEAR(got.link2, 0, 1e-14);
+}
+
+TEST(TandrilModel, MirrorImageNegatesEveryAcceleration) {
+  for (const AccelRow& r : kAccelRows) {
+    SCOPED_TRACE(testing::Message() << "a1 " << r.a1 << " a2 " << r.a2);
+    const Accels got = AccelsAt(r.a1, r.a2, r.w1, r.w2, r.u);
+    const Accels mirrored = AccelsAt(-r.a1, -r.a2, -r.w1, -r.w2, -r.u);
+    EXPECT_EQ(mirrored.cart, -got.cart);
+    EXPECT_EQ(mirrored.link1, -got.link1);
+    EXPECT_EQ(mirrored.link2, -got.link2);
+  }
+}
+
+TEST(TandrilModel, AFullTurnOfEitherAngleChangesOnlyTheLastBits) {
+  for (const AccelRow& r : kAccelRows) {
+    SCOPED_TRACE(testing::Message() << "a1 " << r.a1 << " a2 " << r.a2);
+    const Accels got = AccelsAt(r.a1, r.a2, r.w1, r.w2, r.u);
+    for (const Accels& turned : {AccelsAt(r.a1 + 2 * kPi, r.a2, r.w1, r.w2, r.u),
+                                 AccelsAt(r.a1, r.a2 + 2 * kPi, r.w1, r.w2, r.u)}) {
+      // Adding 2 pi rounds the angle by up to 4.4e-16; the results move by that times their
+      // slope, a few units of 1e-15 for these magnitudes.
+      EXPECT_NEAR(turned.cart, got.cart, 1e-13);
+      EXPECT_NEAR(turned.link1, got.link1, 1e-13);
+      EXPECT_NEAR(turned.link2, got.link2, 1e-13);
+    }
+  }
+}
+
+TEST(TandrilModel, EqualAnglesAreNoSpecialCase) {
+  const Accels at = AccelsAt(0.7, 0.7, 0.3, 0.3, 0.5);
+  const Accels near = AccelsAt(0.7, 0.7 + 1e-9, 0.3, 0.3, 0.5);
+  EXPECT_TRUE(std::isfinite(at.cart) && std::isfinite(at.link1) && std::isfinite(at.link2));
+  // The slopes are of order 10, so a 1e-9 step moves the results by 1e-8 at most.
+  EXPECT_NEAR(near.cart, at.cart, 1e-7);
+  EXPECT_NEAR(near.link1, at.link1, 1e-7);
+  EXPECT_NEAR(near.link2, at.link2, 1e-7);
+}
+
+TEST(TandrilAdvance, WorkedExampleFirstSubStep) {
+  // The first of the ten sub-steps of Advance(10, 0.04): the same length, and damping factors
+  // of 1 / (1 + c / 10).
+  TTandril tenth = GameModel();
+  SetState(tenth, kTipped);
+  tenth.CartDamping = 0.006;
+  tenth.Damping1 = 0.003;
+  tenth.Damping2 = 0.03;
+  tenth.Advance(1, 0.004);
+  ExpectState(tenth, {-1.287099560e-07, -6.397267419e-05, 1.000140508e-03, 7.004580931e-05,
+                      -1.930666596e-07, -9.372474846e-05});
+}
+
+TEST(TandrilAdvance, SampleRuns) {
+  struct Row {
+    const char* name;
+    State start;
+    double drive;
+    int calls;
+    State end;
+  };
+  const Row rows[] = {
+      {"worked example", kTipped, 0, 1, kTippedAfterOneCall},
+      {"one simulated second",
+       kTipped,
+       0,
+       25,
+       {-1.953347867e-02, -7.741332058e-02, 2.565549045e-02, 9.889838056e-02, -1.638224361e-02,
+        -6.399466114e-02}},
+      {"drive held through the call",
+       {0, 0, 0, 0, 0, 0},
+       1,
+       1,
+       {1.571157282e-03, 7.764799369e-02, -1.058728807e-03, -5.271541679e-02, 9.739920034e-04,
+        4.589167984e-02}},
+      // The first sub-step's wrap takes the turn off.
+      {"a turn beyond the worked example",
+       {0, 0, 2 * kPi + 0.001, 0, 0, 0},
+       0,
+       1,
+       kTippedAfterOneCall},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TTandril m = GameModel();
+    SetState(m, row.start);
+    m.Drive = row.drive;
+    for (int i = 0; i < row.calls; ++i) m.Advance(10, 0.04);
+    ExpectState(m, row.end);
+    EXPECT_EQ(m.Drive, row.drive);
+  }
+}
+
+TEST(TandrilAdvance, RestWithoutDriveStaysExactlyAtRest) {
+  TTandril m = GameModel();
+  const TTandril before = m;
+  for (int i = 0; i < 100; ++i) m.Advance(10, 0.04);
+  EXPECT_TRUE(SameBits(m, before));
+}
+
+TEST(TandrilAdvance, ZeroSpanOnlyDamps) {
+  TTandril m = GameModel();
+  SetState(m, {0.5, 1, 0, 1, 0, 1});
+  m.Advance(10, 0);
+  EXPECT_EQ(m.CartPos, 0.5);
+  EXPECT_EQ(m.Angle1, 0);
+  EXPECT_EQ(m.Angle2, 0);
+  EXPECT_TRUE(MatchesDigits(m.CartVel, 0.9419333913, 10));
+  EXPECT_TRUE(MatchesDigits(m.AngVel1, 0.9704891174, 10));
+  EXPECT_TRUE(MatchesDigits(m.AngVel2, 0.7440939149, 10));
+}
+
+TEST(TandrilAdvance, WrapTakesOneTurnPerSubStep) {
+  const double twoPi = GameModel().TwoPi;
+  const struct {
+    double angle;
+    int32_t count;
+    double expected;
+  } rows[] = {
+      {twoPi, 1, twoPi},    {-twoPi, 1, -twoPi},    {7, 1, 0.7168146928},  {-7, 1, -0.7168146928},
+      {20, 1, 13.71681469}, {-20, 1, -13.71681469}, {20, 10, 1.150444078}, {-20, 10, -1.150444078},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.angle << " in " << row.count << " sub-steps");
+    TTandril m = GameModel();
+    m.Angle1 = row.angle;
+    m.Angle2 = row.angle;
+    m.Advance(row.count, 0);
+    EXPECT_TRUE(MatchesDigits(m.Angle1, row.expected, 10));
+    EXPECT_EQ(m.Angle2, m.Angle1);
+    if (std::abs(row.angle) == twoPi) {
+      EXPECT_EQ(m.Angle1, row.angle);
+    }
+  }
+}
+
+TEST(TandrilAdvance, NoSubStepsChangeNothing) {
+  for (int32_t count : {0, -1, INT32_MIN}) {
+    SCOPED_TRACE(count);
+    TTandril m = GameModel();
+    SetState(m, {0.3, -0.2, 2.5, 0.7, -1, 0.4});
+    m.Drive = 1.5;
+    const TTandril before = m;
+    m.Advance(count, 0.04);
+    EXPECT_TRUE(SameBits(m, before));
+  }
+}
