@@ -5,11 +5,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "Mouse.h"
+
 namespace forms {
 
 Form::Form()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {}
+
+std::optional<QPoint> Form::ClientCursorPos() const {
+  const std::optional<QPoint> screen = Mouse::CursorPos();
+  if (!screen) return std::nullopt;
+  return ScreenToClient(*screen);
+}
 
 void Form::SetClientSize(int width, int height) {
   setFixedSize(width, height);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPoint>
 #include <QString>
@@ -21,6 +22,9 @@ class Form : public QWidget {
 
   QPoint ClientToScreen(QPoint client) const { return mapToGlobal(client); }
   QPoint ScreenToClient(QPoint screen) const { return mapFromGlobal(screen); }
+  QPoint ClientCenter() const { return QPoint(ClientWidth() / 2, ClientHeight() / 2); }
+  // The mouse cursor in client coordinates, or nothing when the desktop cannot be read.
+  std::optional<QPoint> ClientCursorPos() const;
 
   // Shows the window with its client area centred on the screen and makes it active.
   void ShowCentered();

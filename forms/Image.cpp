@@ -81,6 +81,12 @@ Image::Image(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+Image::Image(QWidget* parent, QRect geometry, std::function<void(QObject* sender)> onClick)
+    : Image(parent) {
+  setGeometry(geometry);
+  OnClick = std::move(onClick);
+}
+
 Canvas& Image::GetCanvas() {
   if (!canvas_) {
     const double ratio = devicePixelRatioF();

@@ -54,6 +54,7 @@ class Canvas {
 class Image : public QWidget {
  public:
   explicit Image(QWidget* parent);
+  Image(QWidget* parent, QRect geometry, std::function<void(QObject* sender)> onClick);
 
   // The bitmap is made on first access, at the control's size and its screen's pixel ratio.
   Canvas& GetCanvas();

@@ -10,6 +10,13 @@ Timer::Timer(QObject* parent) : QObject(parent) {
   });
 }
 
+Timer::Timer(QObject* parent, int interval, std::function<void(QObject* sender)> onTimer)
+    : Timer(parent) {
+  OnTimer = std::move(onTimer);
+  SetInterval(interval);
+  SetEnabled(true);
+}
+
 void Timer::SetEnabled(bool enabled) {
   // QTimer::start() restarts a running timer, which would shift every later tick.
   if (enabled && !timer_.isActive()) timer_.start();

@@ -11,6 +11,8 @@ namespace forms {
 class Timer : public QObject {
  public:
   explicit Timer(QObject* parent = nullptr);
+  // A timer as a window loads it: running from the start, ticks going to the handler.
+  Timer(QObject* parent, int interval, std::function<void(QObject* sender)> onTimer);
 
   int Interval() const { return timer_.interval(); }  // ms
   void SetInterval(int ms) { timer_.setInterval(ms); }

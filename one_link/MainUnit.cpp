@@ -29,13 +29,9 @@ std::unique_ptr<TPoisel> NewModel() {
 TForm1::TForm1() {
   SetCaption(QStringLiteral("Poisel%1Click screen to restart").arg(QString(50, QLatin1Char(' '))));
   SetClientSize(800, 260);
-  Timer1 = new forms::Timer(this);
-  Timer1->SetInterval(30);
-  Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
-  Timer1->SetEnabled(true);
-  Image = new forms::Image(this);
-  Image->setGeometry(0, 0, 105, 105);
-  Image->OnClick = [this](QObject* sender) { ImageClick(sender); };
+  Timer1 = new forms::Timer(this, 30, [this](QObject* sender) { Timer1Timer(sender); });
+  Image = new forms::Image(this, QRect(0, 0, 105, 105),
+                           [this](QObject* sender) { ImageClick(sender); });
   OnActivate = [this](QObject* sender) { FormActivate(sender); };
   FormCreate(this);
 }
@@ -71,10 +67,9 @@ void TForm1::Timer1Timer(QObject*) {
   if (!Fallen) Elapsed = Elapsed + span;
   DrawPendulum();
 
-  const std::optional<QPoint> cursor = forms::Mouse::CursorPos();
+  const std::optional<QPoint> cursor = ClientCursorPos();
   if (!cursor) return;  // the desktop cannot be read now: keep the drive, try again next tick
-  const int cx = ScreenToClient(*cursor).x();
-  Model->Drive = (cx - CenterX - CartX) / kDriveDivisor;
+  Model->Drive = (cursor->x() - CenterX - CartX) / kDriveDivisor;
   if (CartX < -CenterX || CartX > CenterX) Timer1->SetEnabled(false);
 }
 
@@ -109,7 +104,7 @@ void TForm1::SetMousePos(QPoint P) {
 }
 
 void TForm1::FormActivate(QObject*) {
-  SetMousePos(QPoint(ClientWidth() / 2, ClientHeight() / 2));
+  SetMousePos(ClientCenter());
 }
 
 void TForm1::ImageClick(QObject*) {
@@ -123,6 +118,6 @@ void TForm1::ImageClick(QObject*) {
   canvas.SetBrushColor(kWhite);
   canvas.FillRect(0, 0, ClientWidth(), ClientHeight());
   DrawPendulum();
-  SetMousePos(QPoint(ClientWidth() / 2, ClientHeight() / 2));
+  SetMousePos(ClientCenter());
   Timer1->SetEnabled(true);
 }

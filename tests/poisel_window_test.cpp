@@ -20,8 +20,10 @@ class PoiselWindow : public WindowTest<TForm1> {
     Form.Model->Angle = angle;
   }
   void PlaceCart(int cartX) {
-    Form.Model->CartPos = cartX / 50.0;
-    Form.Model->Angle = kPi;
+    TPoisel& m = *Form.Model;
+    m.CartPos = cartX / 50.0;
+    m.Angle = kPi;
+    m.CartVel = m.AngVel = m.Drive = 0;
   }
 };
 }  // namespace
@@ -98,7 +100,6 @@ TEST_F(PoiselWindow, DriveIsTheCursorsDistanceFromTheCart) {
     SCOPED_TRACE(testing::Message() << "cart " << row.cartX << " cursor " << row.cursorX);
     PlaceCart(row.cartX);
     PlaceCursor(row.cursorX);
-    Form.Model->Drive = 0;
     Tick();
     ASSERT_EQ(Form.CartX, row.cartX);
     EXPECT_EQ(Form.Model->Drive, row.drive);

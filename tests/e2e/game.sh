@@ -88,10 +88,14 @@ cart_x() {
 }
 same() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
 
-sleep 0.2
-shot start
+drawn() {
+  shot start
+  [[ "$(cart_box start)" != 0x0* ]]
+}
+within 20 drawn || fail "no cart on screen"
 start_x=$(cart_x start)
-((start_x >= width / 2 - 3 && start_x <= width / 2 + 3)) || fail "cart starts at x $start_x"
+# The link's fall pushes the cart a little before the first shot.
+((start_x >= width / 2 - 10 && start_x <= width / 2 + 10)) || fail "cart starts at x $start_x"
 
 # Steer right: the cart follows the cursor.
 xdotool mousemove $((cx + width / 2 + 150)) "$home_y"
@@ -117,7 +121,7 @@ xdotool mousemove $((cx + 100)) $((cy + height - 20)) click 1
 within 30 pointer_at "$home_x" "$home_y" || fail "restart did not move the cursor home"
 shot restarted
 restart_x=$(cart_x restarted)
-((restart_x >= width / 2 - 3 && restart_x <= width / 2 + 3)) || fail "restart cart at x $restart_x"
+((restart_x >= width / 2 - 10 && restart_x <= width / 2 + 10)) || fail "restart cart at x $restart_x"
 sleep 0.3
 shot later
 same restarted later && fail "the restarted game does not run"

@@ -1,0 +1,39 @@
+// The two-link game's window: draws the cart and its two links, steers the cart from the mouse,
+// keeps the clock, and restarts on a click.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QPoint>
+
+#include "Form.h"
+#include "Image.h"
+#include "Tandril.h"
+#include "Timer.h"
+
+class TForm1 : public forms::Form {
+ public:
+  TForm1();
+
+  forms::Timer* Timer1;
+  forms::Image* Image;
+
+  std::unique_ptr<TTandril> Model;
+  int32_t CartX = 0;       // px, cart centre from CenterX
+  double ViewAngle1 = 0;   // rad, link 1 as drawn
+  double ViewAngle2 = 0;   // rad, link 2 as drawn
+  int32_t CenterX = 0;     // px, client x of the track's zero point
+  int32_t CartRadius = 0;  // px
+  int32_t Link1Px = 0;     // px, drawn length of link 1
+  int32_t Link2Px = 0;     // px, drawn length of link 2
+  double Elapsed = 0;      // s of simulated time with both links up
+  bool Fallen = false;     // a link has swung down in this game
+
+  void FormCreate(QObject* Sender);
+  void Timer1Timer(QObject* Sender);
+  void DrawPendulum();
+  void SetMousePos(QPoint P);
+  void FormActivate(QObject* Sender);
+  void ImageClick(QObject* Sender);
+};

@@ -1,0 +1,9 @@
+// Tandril: balance two links, hinged end to end, on a cart steered by the mouse.
+#include "Application.h"
+#include "MainUnit.h"
+
+int main(int, char** argv) {
+  forms::Application Application(argv[0]);
+  TForm1 Form1;
+  return Application.Run(Form1);
+}
