@@ -1,6 +1,11 @@
 // Application start-up, including the choice of X11 under a Wayland session.
 #include "Application.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
 #include "Form.h"
 
 namespace forms {
@@ -19,6 +24,20 @@ bool ChoosePlatform() {
 
 Application::Application(char* programName)
     : argv_{programName, nullptr}, platformChosen_(ChoosePlatform()), app_(argc_, argv_) {}
+
+void Application::SetIcon(const QString& svg) {
+  QSvgRenderer renderer(svg);
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  QApplication::setWindowIcon(icon);
+}
 
 int Application::Run(Form& mainForm) {
   mainForm.ShowCentered();

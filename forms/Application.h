@@ -12,6 +12,9 @@ class Application {
   // The command line is not read: Qt sees the program's name alone.
   explicit Application(char* programName);
 
+  // Gives every window the icon drawn in an SVG file or resource.
+  void SetIcon(const QString& svg);
+
   // Shows the main window and handles its messages until it is closed; returns the exit code.
   int Run(Form& mainForm);
 

@@ -63,7 +63,8 @@ cy=$(value 'Absolute upper-left Y')
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 grep -q "minimum size: $width by $height" <<<"$hints" &&
   grep -q "maximum size: $width by $height" <<<"$hints" || fail "resizable: $hints"
-echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size"
+xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "no window icon"
+echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon"
 
 pointer_at() {
   [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]]
