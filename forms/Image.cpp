@@ -21,6 +21,7 @@ class Painter : public QPainter {
 void Canvas::SetFont(const QString& family, int pointSize) {
   font_ = QFont(family);
   font_.setPixelSize(qRound(pointSize * kLayoutDpi / 72));
+  metrics_ = QFontMetrics(font_);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
@@ -60,8 +61,7 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  const QFontMetrics metrics(font_);
-  const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+  const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
   Painter painter(image_.bitmap_);
   painter.fillRect(cell, brush_);
   painter.setFont(font_);
@@ -99,6 +99,7 @@ Canvas& Image::GetCanvas() {
 }
 
 void Image::paintEvent(QPaintEvent*) {
+  dirty_ = QRect();
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), bitmap_);
 }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -48,6 +49,7 @@ class Canvas {
   QColor pen_ = Qt::black;
   int penWidth_ = 1;
   QFont font_;
+  QFontMetrics metrics_{font_};
   QPoint penPos_;
 };
 
@@ -69,9 +71,15 @@ class Image : public QWidget {
 
  private:
   friend class Canvas;
-  void Changed(const QRect& area) { update(area); }
+  // Grows one rectangle of changes until the next paint, so that a tick's drawing reaches the
+  // screen in a single copy rather than one per stroke.
+  void Changed(const QRect& area) {
+    dirty_ |= area;
+    update(dirty_);
+  }
 
   QImage bitmap_;
+  QRect dirty_;
   std::optional<Canvas> canvas_;
   bool pressed_ = false;
 };

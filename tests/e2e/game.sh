@@ -8,49 +8,12 @@ width=$2
 height=$3
 title="Poisel$(printf '%50s' '')Click screen to restart"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# Polls a command for up to $1 tenths of a second.
-within() {
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-within 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
-
-# Xvfb starts the pointer at the screen's centre, which is where the game puts it.
-xdotool mousemove 5 5
+source "$(dirname "$0")/xsession.sh"
+start_xsession
 "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
-pids+=("$game_pid")
-win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1) ||
-  fail "no game window"
+session_pids+=("$game_pid")
+win=$(game_window) || fail "no game window"
 
 [[ "$(xdotool getwindowname "$win")" == "$title" ]] || fail "title: '$(xdotool getwindowname "$win")'"
 info=$(xwininfo -id "$win")

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a game under strace for a few seconds of play and checks that it opens no file for
+# writing and connects no socket but the X display's.
+# Usage: quiet.sh PROGRAM
+set -euo pipefail
+
+game=$1
+source "$(dirname "$0")/xsession.sh"
+start_xsession
+
+strace -f -qq -o "$work/trace" \
+  -e trace=open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,connect \
+  "$game" >"$work/game.log" 2>&1 &
+tracer=$!
+session_pids+=("$tracer")
+win=$(game_window) || fail "no game window"
+for x in 300 700 500; do
+  xdotool mousemove "$x" 400
+  sleep 0.5
+done
+xdotool mousemove 512 400 click 1
+sleep 0.5
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+wait "$tracer" || fail "the game exited with $?"
+
+# What the toolkit and the C library do of their own accord: Qt's runtime folder, fontconfig's
+# cache, /dev/null, and the C library's look-up of the name service cache daemon.
+allowed_file="^($XDG_RUNTIME_DIR|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+allowed_socket="^(@?/tmp/\.X11-unix/X${DISPLAY#:}|/var/run/nscd/socket|/run/nscd/socket)$"
+
+writes=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" |
+  sed -E 's/^[0-9]+ +[a-z0-9]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
+sockets=$(grep -E 'connect\(' "$work/trace" |
+  sed -E 's/.*sun_path="?(@?"?[^"}]*)"?.*/\1/; s/"//g' | sort -u)
+[[ -n "$sockets" ]] || fail "no connection seen at all: is strace working?"
+bad_writes=$(grep -vE "$allowed_file" <<<"$writes" || true)
+bad_sockets=$(grep -vE "$allowed_socket" <<<"$sockets" || true)
+[[ -z "$bad_writes" ]] || fail "opened for writing: $bad_writes"
+[[ -z "$bad_sockets" ]] || fail "connected to: $bad_sockets"
+echo "$(basename "$game"): no files written; sockets: $(tr '\n' ' ' <<<"$sockets")"

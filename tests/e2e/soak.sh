@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Soaks a game under Xvfb: random pointer motion and many restarts. Checks that it keeps running
+# and answering, and that its resident memory stops growing after a warm-up.
+# Usage: soak.sh PROGRAM [RESTARTS]   (default 300; a long run by hand: a few thousand)
+set -euo pipefail
+
+game=$1
+restarts=${2:-300}
+source "$(dirname "$0")/xsession.sh"
+start_xsession
+
+"$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+session_pids+=("$game_pid")
+win=$(game_window) || fail "no game window"
+info=$(xwininfo -id "$win")
+cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+resident() { awk '/^VmRSS/ {print $2}' "/proc/$game_pid/status"; }
+
+RANDOM=7
+warm=$((restarts / 5))
+for ((i = 1; i <= restarts; i++)); do
+  # A few random moves anywhere on the screen, then a click on the picture.
+  xdotool mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \
+    mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \
+    mousemove $((cx + RANDOM % width)) $((cy + RANDOM % height)) click 1
+  ((i == warm)) && after_warmup=$(resident)
+  kill -0 "$game_pid" 2>/dev/null || fail "the game died after $i restarts"
+done
+sleep 0.3
+final=$(resident)
+
+# Still answering: a click puts the cursor back home.
+xdotool mousemove $((cx + 10)) $((cy + 10)) click 1
+home="X=$((cx + width / 2)) Y=$((cy + height / 2)) "
+within 30 sh -c "[ \"\$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')\" = '$home' ]" ||
+  fail "no answer to a click after the soak"
+
+growth=$((final - after_warmup))
+echo "$(basename "$game"): $restarts restarts; resident $((after_warmup / 1024)) MB after $warm," \
+  "$((final / 1024)) MB at the end ($growth kB growth)"
+# Allocator and X caches settle within the warm-up; a leak of anything picture-sized per restart
+# (a bitmap is over 800 kB) shows at once. Leaks of a few hundred bytes, such as a model, are
+# LeakSanitizer's to find, in the window tests.
+((growth < 1024)) || fail "resident memory grew by $growth kB after warm-up"

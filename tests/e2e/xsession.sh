@@ -1,0 +1,51 @@
+# A private X session for running the games: Xvfb on a free display with openbox, HOME and the
+# XDG folders in a temporary folder. Source it; then call start_xsession. It sets DISPLAY, leaves
+# the folder in $work, and stops everything it started (and removes $work) on exit.
+
+work=$(mktemp -d)
+session_pids=()
+stop_xsession() {
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop_xsession EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls a command for up to $1 tenths of a second.
+within() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_xsession() {
+  export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  session_pids+=($!)
+  within 100 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  session_pids+=($!)
+  within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "no window manager"
+  # Xvfb starts the pointer at the screen's centre, which is where the games put it.
+  xdotool mousemove 5 5
+}
+
+# Waits for the game's window and prints its id.
+game_window() {
+  timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1
+}
