@@ -50,6 +50,13 @@ double TPoisel::AngleAccel(double a, double w) const {
          ((LinkMass * q - Coef3) * Coef2);
 }
 
+namespace {
+// One Runge-Kutta stage's increments of the four state variables over a sub-step.
+struct Increments {
+  double x, a, v, w;
+};
+}  // namespace
+
 void TPoisel::Advance(int32_t Count, double Span) {
   if (Count <= 0) return;
   const double h = Span / Count;
@@ -58,41 +65,26 @@ void TPoisel::Advance(int32_t Count, double Span) {
   const double F = 1 / (Damping / Count + 1);
 
   for (int32_t i = 0; i < Count; ++i) {
-    const double x = CartPos;
-    const double v = CartVel;
-    const double a = Angle;
-    const double w = AngVel;
+    // Every stage reads the sub-step's start values; the fields change only after stage 4.
+    const double x = CartPos, v = CartVel, a = Angle, w = AngVel;
+    // The increments of one stage, taken at the start plus k times the previous stage's.
+    const auto stage = [&](const Increments& p, double k) {
+      const double ak = a + p.a * k, wk = w + p.w * k;
+      return Increments{h * (v + p.v * k), h * (w + p.w * k), h * CartAccel(ak, wk),
+                        h * AngleAccel(ak, wk)};
+    };
+    const Increments d1 = stage(Increments{}, 0);
+    const Increments d2 = stage(d1, 0.5);
+    const Increments d3 = stage(d2, 0.5);
+    const Increments d4 = stage(d3, 1);
+    const auto combine = [&](double start, double Increments::*q) {
+      return start + OneSixth * (((d2.*q + d3.*q) * 2 + d1.*q) + d4.*q);
+    };
 
-    const double dx1 = h * v;
-    const double da1 = h * w;
-    const double dv1 = h * CartAccel(a, w);
-    const double dw1 = h * AngleAccel(a, w);
-
-    const double dx2 = h * (v + dv1 / 2);
-    const double da2 = h * (w + dw1 / 2);
-    const double a2 = a + da1 / 2;
-    const double w2 = w + dw1 / 2;
-    const double dv2 = h * CartAccel(a2, w2);
-    const double dw2 = h * AngleAccel(a2, w2);
-
-    const double dx3 = h * (v + dv2 / 2);
-    const double da3 = h * (w + dw2 / 2);
-    const double a3 = a + da2 / 2;
-    const double w3 = w + dw2 / 2;
-    const double dv3 = h * CartAccel(a3, w3);
-    const double dw3 = h * AngleAccel(a3, w3);
-
-    const double dx4 = h * (v + dv3);
-    const double da4 = h * (w + dw3);
-    const double a4 = a + da3;
-    const double w4 = w + dw3;
-    const double dv4 = h * CartAccel(a4, w4);
-    const double dw4 = h * AngleAccel(a4, w4);
-
-    CartPos = x + OneSixth * (((dx2 + dx3) * 2 + dx1) + dx4);
-    Angle = a + OneSixth * (((da2 + da3) * 2 + da1) + da4);
-    CartVel = v + OneSixth * (((dv2 + dv3) * 2 + dv1) + dv4);
-    AngVel = w + OneSixth * (((dw2 + dw3) * 2 + dw1) + dw4);
+    CartPos = combine(x, &Increments::x);
+    Angle = combine(a, &Increments::a);
+    CartVel = combine(v, &Increments::v);
+    AngVel = combine(w, &Increments::w);
 
     AngVel = AngVel * F;
     CartVel = CartVel * F;

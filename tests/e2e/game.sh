@@ -4,8 +4,7 @@
 set -euo pipefail
 
 game=$1
-width=$2
-height=$3
+expected="$2x$3"
 title="Poisel$(printf '%50s' '')Click screen to restart"
 
 source "$(dirname "$0")/xsession.sh"
@@ -16,12 +15,8 @@ session_pids+=("$game_pid")
 win=$(game_window) || fail "no game window"
 
 [[ "$(xdotool getwindowname "$win")" == "$title" ]] || fail "title: '$(xdotool getwindowname "$win")'"
-info=$(xwininfo -id "$win")
-value() { sed -n "s/^ *$1: *//p" <<<"$info"; }
-cx=$(value 'Absolute upper-left X')
-cy=$(value 'Absolute upper-left Y')
-[[ "$(value Width)x$(value Height)" == "${width}x${height}" ]] ||
-  fail "client $(value Width)x$(value Height)"
+client_rect "$win"
+[[ "${width}x${height}" == "$expected" ]] || fail "client ${width}x${height}"
 ((cx == (1024 - width) / 2 && cy == (768 - height) / 2)) || fail "client at $cx,$cy: not centred"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 grep -q "minimum size: $width by $height" <<<"$hints" &&

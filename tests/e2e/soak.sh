@@ -13,11 +13,7 @@ start_xsession
 game_pid=$!
 session_pids+=("$game_pid")
 win=$(game_window) || fail "no game window"
-info=$(xwininfo -id "$win")
-cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-width=$(sed -n 's/^ *Width: *//p' <<<"$info")
-height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+client_rect "$win"
 resident() { awk '/^VmRSS/ {print $2}' "/proc/$game_pid/status"; }
 
 RANDOM=7

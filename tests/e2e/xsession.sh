@@ -45,6 +45,16 @@ start_xsession() {
   xdotool mousemove 5 5
 }
 
+# Sets cx, cy, width and height to the client rectangle of window $1, in screen pixels.
+client_rect() {
+  local info
+  info=$(xwininfo -id "$1")
+  cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+
 # Waits for the game's window and prints its id.
 game_window() {
   timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1
