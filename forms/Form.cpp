@@ -35,7 +35,8 @@ void Form::ShowCentered() {
 }
 
 bool Form::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
+  const bool activation = event->type() == QEvent::Show || event->type() == QEvent::WindowActivate;
+  if (activation && !activated_) {
     activated_ = true;
     if (OnActivate) OnActivate(this);
   }

@@ -29,7 +29,9 @@ class Form : public QWidget {
   // Shows the window with its client area centred on the screen and makes it active.
   void ShowCentered();
 
-  // Runs when the window first becomes active; switching away and back does not run it again.
+  // Runs once, when the window is first shown and so becomes the program's active window, before
+  // any timer tick; switching away and back does not run it again. It does not wait for the
+  // window manager's activation, which can come ticks later.
   std::function<void(QObject* sender)> OnActivate;
 
  protected:

@@ -262,6 +262,8 @@ TEST_F(PoiselWindow, ClickAfterTheStopRestartsTicksOneIntervalLater) {
 TEST_F(PoiselWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
   QCursor::setPos(5, 5);
   Form.ShowCentered();
+  // Already home before the event loop can deliver the first tick.
+  EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), QPoint(400, 130));
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
   EXPECT_EQ(Form.geometry(), QRect(112, 254, 800, 260));  // client centred on 1024 x 768
   EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), QPoint(400, 130));
