@@ -31,7 +31,9 @@ start_xsession() {
   export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  # A private session: no Wayland, no chosen platform, and not the user's D-Bus session bus,
+  # which Qt would otherwise join for accessibility.
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   session_pids+=($!)
