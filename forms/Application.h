@@ -21,6 +21,7 @@ class Application {
  private:
   int argc_ = 1;
   char* argv_[2];
+  // Initialised before app_: the platform has to be chosen before Qt starts.
   bool platformChosen_;
   QApplication app_;
 };
