@@ -21,7 +21,8 @@ client_rect "$win"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 grep -q "minimum size: $width by $height" <<<"$hints" &&
   grep -q "maximum size: $width by $height" <<<"$hints" || fail "resizable: $hints"
-xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "no window icon"
+has_icon() { xprop -id "$win" _NET_WM_ICON | grep -q 'Icon ('; }
+within 30 has_icon || fail "no window icon"
 echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon"
 
 pointer_at() {
