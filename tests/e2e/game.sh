@@ -88,8 +88,6 @@ shot later
 same restarted later && fail "the restarted game does not run"
 echo "a click restarted the game"
 
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-within 50 sh -c "! kill -0 $game_pid 2>/dev/null || ps -o stat= -p $game_pid | grep -q Z" ||
-  fail "the window did not close"
+close_window "$win" "$game_pid" || fail "the window did not close"
 wait "$game_pid" || fail "the game exited with $?"
 echo "closed cleanly"

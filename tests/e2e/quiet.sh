@@ -20,7 +20,7 @@ for x in 300 700 500; do
 done
 xdotool mousemove 512 400 click 1
 sleep 0.5
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+close_window "$win" "$tracer" || fail "the window did not close"
 wait "$tracer" || fail "the game exited with $?"
 
 # What the toolkit and the C library do of their own accord: Qt's runtime folder, fontconfig's

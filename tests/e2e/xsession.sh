@@ -57,6 +57,18 @@ client_rect() {
   height=$(sed -n 's/^ *Height: *//p' <<<"$info")
 }
 
+# Closes window $1 through the window manager (alt+F4), as a player would, and waits until
+# process $2 has exited. A busy machine can lose the key while the activation settles, so it tries
+# a few times.
+close_window() {
+  local win=$1 pid=$2
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 2>/dev/null || true
+    within 30 sh -c "! kill -0 $pid 2>/dev/null || ps -o stat= -p $pid | grep -q Z" && return 0
+  done
+  return 1
+}
+
 # Waits for the game's window and prints its id.
 game_window() {
   timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1
