@@ -75,6 +75,14 @@ TEST(Random, UniformInUnitIntervalAndReseedable) {
   EXPECT_GT(highest, 0.999);
 }
 
+TEST(Random, EachSeedingFromTheClockStartsAnotherSequence) {
+  // Two runs of a game seed at different moments, so they start from different tilts.
+  forms::Randomize();
+  const double first = forms::Random();
+  forms::Randomize();
+  EXPECT_NE(forms::Random(), first);
+}
+
 TEST(Timer, EnablingARunningTimerKeepsItsRhythm) {
   forms::Timer timer;
   timer.SetInterval(30);
