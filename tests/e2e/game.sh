@@ -9,10 +9,7 @@ title="Poisel$(printf '%50s' '')Click screen to restart"
 
 source "$(dirname "$0")/xsession.sh"
 start_xsession
-"$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-session_pids+=("$game_pid")
-win=$(game_window) || fail "no game window"
+start_game "$game"
 
 [[ "$(xdotool getwindowname "$win")" == "$title" ]] || fail "title: '$(xdotool getwindowname "$win")'"
 client_rect "$win"

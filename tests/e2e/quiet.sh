@@ -8,20 +8,17 @@ game=$1
 source "$(dirname "$0")/xsession.sh"
 start_xsession
 
-strace -f -qq -o "$work/trace" \
+start_game strace -f -qq -o "$work/trace" \
   -e trace=open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,connect \
-  "$game" >"$work/game.log" 2>&1 &
-tracer=$!
-session_pids+=("$tracer")
-win=$(game_window) || fail "no game window"
+  "$game"
 for x in 300 700 500; do
   xdotool mousemove "$x" 400
   sleep 0.5
 done
 xdotool mousemove 512 400 click 1
 sleep 0.5
-close_window "$win" "$tracer" || fail "the window did not close"
-wait "$tracer" || fail "the game exited with $?"
+close_window "$win" "$game_pid" || fail "the window did not close"
+wait "$game_pid" || fail "the game exited with $?"
 
 # What the toolkit and the C library do of their own accord: Qt's runtime folder, fontconfig's
 # cache, /dev/null, and the C library's look-up of the name service cache daemon.

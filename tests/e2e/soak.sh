@@ -9,10 +9,7 @@ restarts=${2:-300}
 source "$(dirname "$0")/xsession.sh"
 start_xsession
 
-"$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-session_pids+=("$game_pid")
-win=$(game_window) || fail "no game window"
+start_game "$game"
 client_rect "$win"
 resident() { awk '/^VmRSS/ {print $2}' "/proc/$game_pid/status"; }
 

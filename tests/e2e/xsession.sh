@@ -69,6 +69,15 @@ close_window() {
   return 1
 }
 
+# Starts the command "$@" as the game, its output in the session folder; sets game_pid and, once
+# the window shows, win.
+start_game() {
+  "$@" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  session_pids+=("$game_pid")
+  win=$(game_window) || fail "no game window"
+}
+
 # Waits for the game's window and prints its id.
 game_window() {
   timeout 10 xdotool search --sync --onlyvisible --name '^Poisel ' | head -n 1
