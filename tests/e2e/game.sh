@@ -72,6 +72,9 @@ stopped() {
   same a b
 }
 within 100 stopped || fail "the game did not stop after the cart left the view"
+box=$(cart_box b)
+# At most the left part of the disc is still in view, its centre just beyond the right edge.
+[[ "$box" == 0x0* ]] || (($(cart_x b) > width - 30)) || fail "stopped with the cart at $box"
 echo "stopped once the cart left the view"
 
 # A click anywhere on the picture starts a new game, cart centred and running again.
