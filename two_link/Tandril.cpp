@@ -88,25 +88,38 @@ void TTandril::ComputeCoefficients() {
   Link2Den4 = Moment2 * Link2Num1;
 }
 
+namespace {
+// The sines and cosines every acceleration needs: one sine-and-cosine of each angle and the
+// cosine of their difference.
+struct Trig {
+  double s1, c1, s2, c2, c12;
+  static Trig Of(double a1, double a2) {
+    return {std::sin(a1), std::cos(a1), std::sin(a2), std::cos(a2), std::cos(a1 - a2)};
+  }
+};
+
+// The denominator all three accelerations share in shape: a multiple of the determinant of the
+// mass matrix, each with its own five coefficients.
+double Denominator(double c1, double c2, double c12, double d0, double d1, double d2, double d3,
+                   double d4) {
+  return d0 - c1 * d1 * c1 - c12 * d2 * c12 + c1 * d3 * c12 * c2 - c2 * d4 * c2;
+}
+}  // namespace
+
 double TTandril::CartAccel(double a1, double a2, double w1, double w2) const {
-  const double s1 = std::sin(a1), c1 = std::cos(a1);
-  const double s2 = std::sin(a2), c2 = std::cos(a2);
-  const double c12 = std::cos(a1 - a2);
+  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
   const double u = Drive;
   const double W1 = (std::sin(a1 - 2 * a2) * CartNum2 + s1 * CartNum1) * (w1 * w1);
   const double W2 = (std::sin(2 * a1 - a2) * CartNum3 + s2 * CartNum4) * (w2 * w2);
   const double G = (c12 * CouplingSq * c12 - InertiaProduct) * u + c1 * CartNum5 * s1 +
                    c2 * CartNum6 * s2 - c12 * Coupling * (c2 * CartNum7 * s1 + c1 * CartNum8 * s2);
   const double n = -((W2 + W1) + 2 * G);
-  const double d = CartDen0 - c1 * CartDen1 * c1 - c12 * CartDen2 * c12 + c1 * CartDen3 * c12 * c2 -
-                   c2 * CartDen4 * c2;
+  const double d = Denominator(c1, c2, c12, CartDen0, CartDen1, CartDen2, CartDen3, CartDen4);
   return n / d;
 }
 
 double TTandril::Angle1Accel(double a1, double a2, double w1, double w2) const {
-  const double s1 = std::sin(a1), c1 = std::cos(a1);
-  const double s2 = std::sin(a2), c2 = std::cos(a2);
-  const double c12 = std::cos(a1 - a2);
+  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
   const double u = Drive;
   const double t = s1 * 2 * c1;
   const double W1 = (std::sin(2 * (a1 - a2)) * Link1Num2 + t * Link1Num1) * (w1 * w1);
@@ -116,15 +129,12 @@ double TTandril::Angle1Accel(double a1, double a2, double w1, double w2) const {
   // t is formed from a1 here as well: the game is tuned with it.
   const double H = (t * Link1Num9 - u * Link1Num8) * c1;
   const double n = ((W1 + W2) + 2 * G) + H;
-  const double d = Link1Den0 - c1 * Link1Den1 * c1 - c12 * Link1Den2 * c12 +
-                   c1 * Link1Den3 * c12 * c2 - c2 * Link1Den4 * c2;
+  const double d = Denominator(c1, c2, c12, Link1Den0, Link1Den1, Link1Den2, Link1Den3, Link1Den4);
   return n / d;
 }
 
 double TTandril::Angle2Accel(double a1, double a2, double w1, double w2) const {
-  const double s1 = std::sin(a1), c1 = std::cos(a1);
-  const double s2 = std::sin(a2), c2 = std::cos(a2);
-  const double c12 = std::cos(a1 - a2);
+  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
   const double u = Drive;
   const double W2 = (std::sin(2 * (a1 - a2)) * Link2Num7 + Link2Num8 * 2 * s2 * c2) * (w2 * w2);
   const double G = (-u) * Link2Num1 * c2 - c12 * Link2Num2 * s1 +
@@ -132,8 +142,7 @@ double TTandril::Angle2Accel(double a1, double a2, double w1, double w2) const {
                    c1 * Link2Num4 * c1 * s2;
   const double W1 = (w1 * w1) * (c2 * Link2Num5 * s1 + c1 * Link2Num6 * s2);
   const double n = W2 + (G + W1);
-  const double d = Link2Den0 - c1 * Link2Den1 * c1 - c12 * Link2Den2 * c12 +
-                   c1 * Link2Den3 * c12 * c2 - c2 * Link2Den4 * c2;
+  const double d = Denominator(c1, c2, c12, Link2Den0, Link2Den1, Link2Den2, Link2Den3, Link2Den4);
   return n / d;
 }
 
