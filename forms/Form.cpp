@@ -35,8 +35,8 @@ void Form::ShowCentered() {
 }
 
 bool Form::event(QEvent* event) {
-  const bool activation = event->type() == QEvent::Show || event->type() == QEvent::WindowActivate;
-  if (activation && !activated_) {
+  // A window is shown before it can become active, so its first show is its first activation.
+  if (event->type() == QEvent::Show && !activated_) {
     activated_ = true;
     if (OnActivate) OnActivate(this);
   }
