@@ -1,12 +1,16 @@
 // Application start-up, including the choice of X11 under a Wayland session.
 #include "Application.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
 #include "Form.h"
+
+#include <xcb/xproto.h>
 
 namespace forms {
 
@@ -20,6 +24,25 @@ bool ChoosePlatform() {
   qputenv("QT_QPA_PLATFORM", "xcb");
   return true;
 }
+
+// Ends the message loop when the X server destroys the main window (xdotool windowclose, xkill -id,
+// a crashed window manager's clean-up): Qt itself goes on running without a window then. A window
+// closed through its close button or the window manager's close ends the loop as usual.
+class WindowDestroyed : public QAbstractNativeEventFilter {
+ public:
+  explicit WindowDestroyed(const Form& form) : form_(form) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    if (destroyed->window == form_.winId()) QCoreApplication::exit(0);
+    return false;
+  }
+
+ private:
+  const Form& form_;
+};
 }  // namespace
 
 Application::Application(char* programName)
@@ -40,6 +63,8 @@ void Application::SetIcon(const QString& svg) {
 }
 
 int Application::Run(Form& mainForm) {
+  WindowDestroyed filter(mainForm);
+  app_.installNativeEventFilter(&filter);
   mainForm.ShowCentered();
   return app_.exec();
 }

@@ -1,6 +1,8 @@
 // Fixed-size, screen-centred main window.
 #include "Form.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,10 +27,17 @@ void Form::SetClientSize(int width, int height) {
 
 void Form::ShowCentered() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    // setGeometry places the client area, not the frame, so the client lands centred.
+    const QRect free = screen->availableGeometry();
     QRect client(QPoint(0, 0), size());
-    client.moveCenter(screen->availableGeometry().center());
-    setGeometry(client);
+    client.moveCenter(free.center());
+    if (free.contains(client)) {
+      // setGeometry places the client area, not the frame, so the client lands centred.
+      setGeometry(client);
+    } else {
+      // Too large to centre: move places the frame, so the title bar and the top-left corner of
+      // the picture stay on the screen.
+      move(std::max(client.left(), free.left()), std::max(client.top(), free.top()));
+    }
   }
   show();
   activateWindow();

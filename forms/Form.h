@@ -26,7 +26,8 @@ class Form : public QWidget {
   // The mouse cursor in client coordinates, or nothing when the desktop cannot be read.
   std::optional<QPoint> ClientCursorPos() const;
 
-  // Shows the window with its client area centred on the screen and makes it active.
+  // Shows the window with its client area centred on the screen's free area and makes it active;
+  // a window too large for that area has its top-left corner kept on the screen instead.
   void ShowCentered();
 
   // Runs once, when the window is first shown and so becomes the program's active window, before

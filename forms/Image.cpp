@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 
 namespace forms {
 
@@ -16,6 +15,12 @@ class Painter : public QPainter {
  public:
   explicit Painter(QImage& image) : QPainter(&image) { setRenderHint(QPainter::Antialiasing); }
 };
+
+// Fills whole pixels. Not antialiased: an antialiased fill can leave 1/255 of what was below in
+// its last column.
+void Fill(QImage& image, const QRect& area, QColor color) {
+  QPainter(&image).fillRect(area, color);
+}
 }  // namespace
 
 void Canvas::SetFont(const QString& family, int pointSize) {
@@ -27,7 +32,7 @@ void Canvas::SetFont(const QString& family, int pointSize) {
 void Canvas::FillRect(int left, int top, int right, int bottom) {
   const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
   if (area.isEmpty()) return;
-  Painter(image_.bitmap_).fillRect(area, brush_);
+  Fill(image_.bitmap_, area, brush_);
   image_.Changed(area);
 }
 
@@ -36,36 +41,44 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   const double inset = penWidth_ / 2.0;
   const QRectF box =
       QRectF(left, top, right - left, bottom - top).adjusted(inset, inset, -inset, -inset);
+  const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
   Painter painter(image_.bitmap_);
+  painter.setClipRect(area);
   painter.setPen(QPen(pen_, penWidth_));
   painter.setBrush(brush_);
   painter.drawEllipse(box);
-  image_.Changed(
-      QRect(QPoint(left, top), QPoint(right, bottom)).normalized().adjusted(-1, -1, 1, 1));
+  image_.Changed(area);
 }
 
 void Canvas::LineTo(int x, int y) {
   const QPoint to(x, y);
   // Integer points name pixels, whose centres lie half a pixel in.
   const QPointF offset(0.5, 0.5);
+  // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. The
+  // antialiased edge of a round end reaches into one more column and row (and, for an even width
+  // centred on a pixel, half of one more): clip to the stroke's own pixels.
+  const int before = penWidth_ / 2, after = penWidth_ - before - 1;
+  const QRect stroke = QRect(penPos_, to).normalized().adjusted(-before, -before, after, after);
   Painter painter(image_.bitmap_);
+  painter.setClipRect(stroke);
   painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   if (to == penPos_) {
     painter.drawPoint(QPointF(to) + offset);
   } else {
     painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);
   }
-  const int margin = penWidth_ / 2 + 2;
-  image_.Changed(QRect(penPos_, to).normalized().adjusted(-margin, -margin, margin, margin));
+  image_.Changed(stroke);
   penPos_ = to;
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
   const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
+  Fill(image_.bitmap_, cell, brush_);
   Painter painter(image_.bitmap_);
-  painter.fillRect(cell, brush_);
+  painter.setClipRect(cell);
   painter.setFont(font_);
-  painter.setPen(QPalette().color(QPalette::WindowText));
+  // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
+  painter.setPen(Qt::black);
   painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
   image_.Changed(cell);
 }

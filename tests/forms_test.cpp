@@ -1,4 +1,5 @@
-// The toolkit layer: rounding, number text, the random generator, the timer, the canvas.
+// The toolkit layer: rounding, number text, the random generator, the timer, the canvas, the
+// window's placement.
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include <QApplication>
+#include <QPalette>
+
+#include "Form.h"
 #include "Image.h"
 #include "Runtime.h"
 #include "Timer.h"
@@ -189,4 +194,40 @@ TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
     for (int x = 5; x < 25; ++x) dark += At(x, y).lightness() < 64;
   EXPECT_GT(dark, 20);                       // the glyph itself, in the window-text colour
   EXPECT_EQ(At(60, 20), QColor(Qt::green));  // beyond the cell nothing is touched
+}
+
+TEST_F(CanvasTest, TextIsBlackWhateverTheDesktopsColourScheme) {
+  const QPalette standard = QApplication::palette();
+  QPalette dark = standard;
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Window, Qt::black);
+  QApplication::setPalette(dark);
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::white);
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  canvas.TextOut(5, 5, QStringLiteral("8"));
+  QApplication::setPalette(standard);
+  int black = 0;
+  for (int y = 5; y < 40; ++y)
+    for (int x = 5; x < 25; ++x) black += At(x, y) == QColor(Qt::black);
+  EXPECT_GT(black, 20);
+}
+
+// The offscreen screen is 1024 x 768 with no window frame, so the frame is the client area.
+TEST(Form, CentredWhereItFitsElseTopLeftCornerOnTheScreen) {
+  const struct {
+    int width, height;
+    QPoint at;
+  } rows[] = {
+      {800, 260, {112, 254}}, {1024, 768, {0, 0}},  {1200, 300, {0, 234}},
+      {600, 900, {212, 0}},   {1600, 1000, {0, 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
+    forms::Form form;
+    form.SetClientSize(row.width, row.height);
+    form.ShowCentered();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.geometry(), QRect(row.at, QSize(row.width, row.height)));
+  }
 }

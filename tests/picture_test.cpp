@@ -1,0 +1,110 @@
+// Either game's window leaves no trace behind: after every tick the persistent bitmap is exactly
+// the picture that the same state draws on a fresh white bitmap. Built once per game; run at
+// pixel ratio 1 and again at 2.
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "MainUnit.h"
+#include "window_fixture.h"
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+struct Reach {
+  const char* name;
+  double angle;
+  int cartShift;  // px the cart moves on, away from the reach so the old picture shows alone
+};
+template <class Window>
+constexpr bool kOneLink = requires(Window w) {
+  w.ViewAngle;
+};
+
+template <class Window>
+void CopyView(const Window& from, Window& to) {
+  to.CartX = from.CartX;
+  to.Elapsed = from.Elapsed;
+  if constexpr (kOneLink<Window>) {
+    to.ViewAngle = from.ViewAngle;
+  } else {
+    to.ViewAngle1 = from.ViewAngle1;
+    to.ViewAngle2 = from.ViewAngle2;
+  }
+}
+
+template <class Model>
+void SetAngles(Model& model, double angle) {
+  if constexpr (requires { model.AngVel; }) {
+    model.Angle = angle;
+    model.AngVel = 0;
+  } else {
+    model.Angle1 = model.Angle2 = angle;
+    model.AngVel1 = model.AngVel2 = 0;
+  }
+}
+
+// The link angles that point straight right, left and up, and the cart's scale.
+constexpr bool kPoisel = kOneLink<TForm1>;
+const Reach kReaches[] = {{"right", kPi / 2, -300},
+                          {"left", kPoisel ? 3 * kPi / 2 : -kPi / 2, 300},
+                          {"up", kPoisel ? kPi : 0, 300}};
+constexpr double kCartScale = kPoisel ? 50 : 42;  // px per length unit
+
+class Picture : public WindowTest<TForm1> {
+ protected:
+  // Pixels where the window's bitmap differs from the same state drawn on a fresh bitmap.
+  int Strays() {
+    CopyView(Form, fresh_);
+    forms::Canvas& canvas = fresh_.Image->GetCanvas();
+    canvas.SetBrushColor(kWhite);
+    canvas.FillRect(0, 0, fresh_.ClientWidth(), fresh_.ClientHeight());
+    fresh_.DrawPendulum();
+    const QImage& got = Form.Image->Bitmap();
+    const QImage& want = fresh_.Image->Bitmap();
+    if (got == want) return 0;
+    int strays = 0;
+    for (int y = 0; y < got.height(); ++y) {
+      const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+      const auto* w = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+      for (int x = 0; x < got.width(); ++x) strays += g[x] != w[x];
+    }
+    return strays;
+  }
+  TForm1 fresh_;
+};
+}  // namespace
+
+TEST_F(Picture, FullReachLeavesNothingBehindWhenTheCartMovesOn) {
+  for (const Reach& reach : kReaches) {
+    SCOPED_TRACE(reach.name);
+    Form.ImageClick(nullptr);
+    Form.Timer1->SetInterval(0);  // no time passes: the links stay as set
+    SetAngles(*Form.Model, reach.angle);
+    PlaceCursor(Form.CenterX);
+    Tick();
+    ASSERT_EQ(Strays(), 0);
+    Form.Model->CartPos = Form.Model->CartPos + reach.cartShift / kCartScale;
+    Tick();
+    ASSERT_EQ(Form.CartX, reach.cartShift);
+    EXPECT_EQ(Strays(), 0);
+  }
+}
+
+TEST_F(Picture, SwingingDrivenGameLeavesNothingBehind) {
+  Form.ImageClick(nullptr);
+  int strays = 0, restarts = 0;
+  for (int tick = 0; tick < 600; ++tick) {
+    if (!Form.Timer1->Enabled()) {
+      Form.ImageClick(nullptr);
+      ++restarts;
+    }
+    // The cursor jerks from side to side of the cart, so the links fall and swing both ways.
+    const int side = (tick / 12) % 2 ? 1 : -1;
+    PlaceCursor(Form.CenterX + Form.CartX + side * 250);
+    Tick();
+    strays += Strays();
+  }
+  std::printf("stray pixels summed over 600 ticks and %d restarts: %d\n", restarts, strays);
+  EXPECT_EQ(strays, 0);
+}
