@@ -5,10 +5,20 @@
 // HalfLength * (sin a, -cos a) from the hinge, so a grows counterclockwise when increasing x is
 // drawn to the right. A horizontal force Drive acts on the cart.
 //
-// With s = sin a, c = cos a and q = cos 2a = 2c^2 - 1 the accelerations are closed forms in
-// products of the parameters alone; those products (Coef1..Coef6) are formed once at
-// construction so that an evaluation costs one sine-and-cosine and a handful of multiplications.
-// The game is tuned with these exact coefficients, Coef1 and Coef5 included.
+// Mechanics: with the cart's mass M, the link's mass m at L = HalfLength from the hinge and
+// generalized coordinates q = (x, a), Lagrange's equations give M(q) q'' = f(q, q', u) with
+//   M(q) = | M + m    m L c |     f = | u + m L s w^2 |     s = sin a, c = cos a,
+//          | m L c    m L^2 |         | -m g L s      |     u = Drive.
+// CartAccel and AngleAccel are its solution in closed form, with cos 2a = 2c^2 - 1 (the code's q)
+// in the denominators; the products of parameters alone (Coef1..Coef6) are formed once at
+// construction, so that an evaluation costs one sine-and-cosine and a handful of multiplications.
+//
+// Two coefficients depart from the mechanics on purpose, and the game is tuned with them:
+// - Coef1 is Gravity * CartMass; the mechanics have Gravity * LinkMass (g m in the gravity term
+//   s (Coef1 c + ...) of CartAccel).
+// - Coef5 is Coef1 * CartMass + LinkMass, the link's mass added to the product; the mechanics
+//   have Gravity * LinkMass * (CartMass + LinkMass) (g m (M + m) in AngleAccel).
+// They stay: changing either changes how the game plays.
 //
 // Advance integrates (x, v, a, w) with classical fourth-order Runge-Kutta in equal sub-steps,
 // damps both velocities after each sub-step and keeps the angle within [0, 2 pi].
@@ -46,4 +56,9 @@ class TPoisel {
   double AngVel;      // rad / s
   double Drive;       // force on the cart, positive toward increasing CartPos
   double Damping;     // dimensionless, velocity loss per Advance call
+
+ private:
+  // The accelerations from s = sin a and c = cos a, which Advance evaluates once per stage.
+  double CartAccel(double s, double c, double w) const;
+  double AngleAccel(double s, double c, double w) const;
 };

@@ -196,3 +196,105 @@ TEST(PoiselModel, NoSubStepsChangeNothing) {
 TEST(PoiselModel, SecondConstructionIsBitIdentical) {
   EXPECT_TRUE(SameBits(GameModel(), GameModel()));
 }
+
+namespace {
+// Advance as a plain reading of the integrator, each acceleration called on its own at each
+// stage through the public functions: what Advance must reproduce bit for bit.
+void PlainAdvance(TPoisel& m, int count, double span) {
+  const double h = span / count;
+  const double F = 1 / (m.Damping / count + 1);
+  for (int i = 0; i < count; ++i) {
+    const double x = m.CartPos, v = m.CartVel, a = m.Angle, w = m.AngVel;
+    double dx[4], da[4], dv[4], dw[4];
+    for (int s = 0; s < 4; ++s) {
+      const double k = s == 0 ? 0 : s == 3 ? 1 : 0.5;
+      const int p = s == 0 ? 0 : s - 1;
+      const double ak = a + (s ? da[p] : 0) * k, wk = w + (s ? dw[p] : 0) * k;
+      dx[s] = h * (v + (s ? dv[p] : 0) * k);
+      da[s] = h * (w + (s ? dw[p] : 0) * k);
+      dv[s] = h * m.CartAccel(ak, wk);
+      dw[s] = h * m.AngleAccel(ak, wk);
+    }
+    const auto sum = [&](double start, const double* d) {
+      return start + m.OneSixth * (((d[1] + d[2]) * 2 + d[0]) + d[3]);
+    };
+    m.CartPos = sum(x, dx);
+    m.Angle = sum(a, da);
+    m.CartVel = sum(v, dv);
+    m.AngVel = sum(w, dw);
+    m.AngVel = m.AngVel * F;
+    m.CartVel = m.CartVel * F;
+    if (m.Angle > m.TwoPi) m.Angle = m.Angle - m.TwoPi;
+    if (m.Angle < 0) m.Angle = m.Angle + m.TwoPi;
+  }
+}
+}  // namespace
+
+TEST(PoiselModel, SameBitsAsEachAccelerationEvaluatedOnItsOwn) {
+  const State starts[] = {{0, 0, kPi + 0.01, 0}, {0.5, -1, 2, 3}, {-2, 4, 0.3, -9}};
+  for (const State& start : starts) {
+    SCOPED_TRACE(start.Angle);
+    TPoisel fast = Started(start), plain = Started(start);
+    for (int call = 0; call < 400; ++call) {
+      // A drive that changes every call, as the mouse does, swinging the link all the way round.
+      fast.Drive = plain.Drive = 6 * std::sin(call * 0.37) + (call % 7 - 3);
+      fast.Advance(10, 0.03);
+      PlainAdvance(plain, 10, 0.03);
+      ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+    }
+  }
+}
+
+// The cart with one link from Lagrange's equations, built from the physical parameters alone.
+// Generalized coordinates q = (x, a), a from hanging straight down, the link's mass m at L from
+// the hinge, the cart's mass M:
+//   M(q) = | M + m    m L c |     f = | u + m L s w^2 |
+//          | m L c    m L^2 |         | -m g L s      |
+// The game departs from it in two coefficients: Coef1 is Gravity * CartMass where the mechanics
+// have Gravity * LinkMass, and Coef5 is Coef1 * CartMass + LinkMass where they have
+// Gravity * LinkMass * (CartMass + LinkMass). Each acceleration agrees with the mechanics wherever
+// its departure is multiplied by sin a = 0, and everywhere once that one coefficient takes its
+// mechanical value; nothing else differs.
+TEST(PoiselModel, AccelerationsAreTheMechanicsButForTheNamedDepartures) {
+  const struct {
+    double cartMass, linkMass, half, g;
+  } params[] = {{0.5, 0.6, 1.2, 9.81}, {1.7, 0.3, 0.45, 9.81}};
+  const struct {
+    const char* name;
+    double a, w, u;
+  } states[] = {
+      {"hanging", 0, 0, 0},        {"hanging, driven", 0, 0, 1.5},
+      {"upright", kPi, 0, 0},      {"upright, driven", kPi, 0, -2},
+      {"tilted", kPi + 0.3, 0, 0}, {"spinning", 1, -2, 0},
+      {"driven", 4, 3, -0.5},      {"level", kPi / 2, 1, 1},
+  };
+  for (const auto& p : params) {
+    TPoisel m(p.cartMass, p.linkMass, p.half, p.g);
+    TPoisel mechanical1 = m, mechanical5 = m;
+    mechanical1.Coef1 = p.g * p.linkMass;
+    mechanical5.Coef5 = p.g * p.linkMass * (p.cartMass + p.linkMass);
+    const double scale = p.g / p.half;
+    for (const auto& s : states) {
+      SCOPED_TRACE(testing::Message() << s.name << ", masses " << p.cartMass << " " << p.linkMass);
+      using L = long double;
+      const L M = p.cartMass, mass = p.linkMass, len = p.half, sn = std::sin(L(s.a)),
+              cs = std::cos(L(s.a));
+      const L m11 = M + mass, m12 = mass * len * cs, m22 = mass * len * len;
+      const L f1 = s.u + mass * len * sn * s.w * s.w, f2 = -mass * p.g * len * sn;
+      const L det = m11 * m22 - m12 * m12;
+      const double cart = double((f1 * m22 - m12 * f2) / det);
+      const double link = double((m11 * f2 - m12 * f1) / det);
+      const auto agrees = [&](double model, double physics) {
+        return std::abs(model - physics) <= 1e-12 * (std::abs(physics) + scale);
+      };
+      for (TPoisel* model : {&m, &mechanical1, &mechanical5}) model->Drive = s.u;
+      // Coef1 enters as sin a cos a, Coef5 as sin a; sin pi and cos pi/2 are not exactly 0.
+      const bool untouched1 = std::abs(std::sin(s.a) * std::cos(s.a)) < 1e-15;
+      const bool untouched5 = std::abs(std::sin(s.a)) < 1e-15;
+      EXPECT_TRUE(agrees(mechanical1.CartAccel(s.a, s.w), cart));
+      EXPECT_TRUE(agrees(mechanical5.AngleAccel(s.a, s.w), link));
+      EXPECT_EQ(agrees(m.CartAccel(s.a, s.w), cart), untouched1) << m.CartAccel(s.a, s.w);
+      EXPECT_EQ(agrees(m.AngleAccel(s.a, s.w), link), untouched5) << m.AngleAccel(s.a, s.w);
+    }
+  }
+}

@@ -320,3 +320,157 @@ TEST(TandrilAdvance, NoSubStepsChangeNothing) {
     EXPECT_TRUE(SameBits(m, before));
   }
 }
+
+namespace {
+// Advance as a plain reading of the integrator, each acceleration called on its own at each
+// stage through the public functions: what Advance must reproduce bit for bit.
+void PlainAdvance(TTandril& m, int count, double span) {
+  const double h = span / count;
+  const double gC = 1 / (m.CartDamping / count + 1);
+  const double g1 = 1 / (m.Damping1 / count + 1);
+  const double g2 = 1 / (m.Damping2 / count + 1);
+  for (int i = 0; i < count; ++i) {
+    const double X = m.CartPos, V = m.CartVel, A1 = m.Angle1, W1 = m.AngVel1, A2 = m.Angle2,
+                 W2 = m.AngVel2;
+    double dx[4], da1[4], da2[4], dv[4], dw1[4], dw2[4];
+    for (int s = 0; s < 4; ++s) {
+      const double k = s == 0 ? 0 : s == 3 ? 1 : 0.5;
+      const int p = s == 0 ? 0 : s - 1;  // stage 1 adds k = 0 times nothing
+      const double a1 = A1 + (s ? da1[p] : 0) * k, a2 = A2 + (s ? da2[p] : 0) * k;
+      const double w1 = W1 + (s ? dw1[p] : 0) * k, w2 = W2 + (s ? dw2[p] : 0) * k;
+      dx[s] = h * (V + (s ? dv[p] : 0) * k);
+      da1[s] = h * (W1 + (s ? dw1[p] : 0) * k);
+      da2[s] = h * (W2 + (s ? dw2[p] : 0) * k);
+      dv[s] = h * m.CartAccel(a1, a2, w1, w2);
+      dw1[s] = h * m.Angle1Accel(a1, a2, w1, w2);
+      dw2[s] = h * m.Angle2Accel(a1, a2, w1, w2);
+    }
+    const auto sum = [&](double start, const double* d) {
+      return start + ((d[1] + d[2]) * 2 + d[0] + d[3]) * m.OneSixth;
+    };
+    m.CartPos = sum(X, dx);
+    m.Angle1 = sum(A1, da1);
+    m.Angle2 = sum(A2, da2);
+    m.CartVel = sum(V, dv) * gC;
+    m.AngVel1 = sum(W1, dw1) * g1;
+    m.AngVel2 = sum(W2, dw2) * g2;
+    if (m.Angle1 > m.TwoPi) m.Angle1 = m.Angle1 - m.TwoPi;
+    if (m.Angle1 < -m.TwoPi) m.Angle1 = m.Angle1 + m.TwoPi;
+    if (m.Angle2 > m.TwoPi) m.Angle2 = m.Angle2 - m.TwoPi;
+    if (m.Angle2 < -m.TwoPi) m.Angle2 = m.Angle2 + m.TwoPi;
+  }
+}
+}  // namespace
+
+TEST(TandrilAdvance, SameBitsAsEachAccelerationEvaluatedOnItsOwn) {
+  const State starts[] = {
+      {0, 0, 0.001, 0, 0, 0},
+      {0.3, -0.2, 0.4, 1.5, -0.6, -2},
+      {-1, 2, 3, -4, -2.5, 6},
+  };
+  for (const State& start : starts) {
+    SCOPED_TRACE(start.Angle1);
+    TTandril fast = GameModel(), plain = GameModel();
+    SetState(fast, start);
+    SetState(plain, start);
+    for (int call = 0; call < 400; ++call) {
+      // A drive that changes every call, as the mouse does, swinging the links all the way round.
+      fast.Drive = plain.Drive = 8 * std::sin(call * 0.37) + (call % 7 - 3);
+      fast.Advance(10, 0.04);
+      PlainAdvance(plain, 10, 0.04);
+      ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+    }
+  }
+}
+
+namespace {
+// The cart with two links from Lagrange's equations, built from the physical parameters alone.
+// Generalized coordinates q = (x, a1, a2), both angles from the upward vertical. With
+// T = CartMass + Mass1 + Mass2, m1 = Mass1 HalfLength1 + Mass2 Length1, m2 = Mass2 HalfLength2,
+// J1 = Mass1 HalfLength1^2 + Mass2 Length1^2 + Inertia1, J2 = Mass2 HalfLength2^2 + Inertia2 and
+// k = Mass2 HalfLength2 Length1:
+//   M(q) = | T        m1 c1     m2 c2  |     f = | u + m1 s1 w1^2 + m2 s2 w2^2  |
+//          | m1 c1    J1        k c12  |         | -k sin(a1 - a2) w2^2 + m1 g s1 |
+//          | m2 c2    k c12     J2     |         |  k sin(a1 - a2) w1^2 + m2 g s2 |
+// solved for q'' in long double by Cramer's rule.
+struct Physics {
+  double cartMass, mass1, mass2, half1, half2, inertia1, inertia2, g;
+
+  Accels Solve(double a1, double a2, double w1, double w2, double u) const {
+    using L = long double;
+    const L len1 = 2 * L(half1);
+    const L T = L(cartMass) + mass1 + mass2;
+    const L m1 = mass1 * L(half1) + mass2 * len1, m2 = mass2 * L(half2);
+    const L J1 = mass1 * L(half1) * half1 + mass2 * len1 * len1 + inertia1;
+    const L J2 = mass2 * L(half2) * half2 + inertia2;
+    const L k = mass2 * L(half2) * len1;
+    const L s1 = std::sin(L(a1)), c1 = std::cos(L(a1)), s2 = std::sin(L(a2)), c2 = std::cos(L(a2));
+    const L s12 = std::sin(L(a1) - a2), c12 = std::cos(L(a1) - a2);
+    const L M[3][3] = {{T, m1 * c1, m2 * c2}, {m1 * c1, J1, k * c12}, {m2 * c2, k * c12, J2}};
+    const L f[3] = {u + m1 * s1 * w1 * w1 + m2 * s2 * w2 * w2, -k * s12 * w2 * w2 + m1 * g * s1,
+                    k * s12 * w1 * w1 + m2 * g * s2};
+    const auto det = [](const L(&A)[3][3]) {
+      return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
+             A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+             A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+    };
+    const L d = det(M);
+    L q[3];
+    for (int col = 0; col < 3; ++col) {
+      L A[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) A[r][c] = c == col ? f[r] : M[r][c];
+      q[col] = det(A) / d;
+    }
+    return {double(q[0]), double(q[1]), double(q[2])};
+  }
+};
+
+// Agreement to about 1e-12 of the accelerations' own scale: the closed forms round a few dozen
+// double operations of terms up to g / HalfLength in size, some 1e-15 each.
+testing::AssertionResult Agrees(double model, double physics, double scale) {
+  if (std::abs(model - physics) <= 1e-12 * (std::abs(physics) + scale))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << model << " against " << physics;
+}
+}  // namespace
+
+// The one departure from the mechanics: in H of Angle1Accel the product 2 s c is formed from a1,
+// where the mechanics have 2 s2 c2. Adding back the difference, (2 s2 c2 - 2 s1 c1) Link1Num9 c1
+// over the same denominator, gives the mechanics exactly; nothing else differs.
+TEST(TandrilModel, AccelerationsAreTheMechanicsButForTheNamedDeparture) {
+  const Physics game{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81};
+  const Physics heavy{1.2, 0.7, 0.4, 0.6, 0.9, 0.02, 0.05, 9.81};  // every parameter at work
+  const struct {
+    const char* name;
+    double a1, a2, w1, w2, u;
+  } states[] = {
+      {"upright", 0, 0, 0, 0, 0},       {"upright, driven", 0, 0, 0, 0, 1},
+      {"hanging", kPi, kPi, 0, 0, 0},   {"link 1 up, link 2 down", 0, kPi, 0, 0, -2},
+      {"tilted", 0.3, -0.2, 0, 0, 0},   {"tilted, spinning", 0.3, -0.2, 0.5, -0.7, 0},
+      {"driven", 2, -1, -1.5, 2.5, -3}, {"equal angles", 0.7, 0.7, 0.3, 0.3, 0.5},
+      {"far round", 5.9, -4, 6, -8, 4}, {"link 1 level", kPi / 2, 0, 2, 0, 1},
+  };
+  for (const Physics& p : {game, heavy}) {
+    TTandril m(p.cartMass, p.mass1, p.mass2, p.half1, p.half2, p.inertia1, p.inertia2, p.g);
+    const double scale = p.g / std::min(p.half1, p.half2);
+    for (const auto& s : states) {
+      SCOPED_TRACE(testing::Message()
+                   << s.name << ", masses " << p.cartMass << " " << p.mass1 << " " << p.mass2);
+      m.Drive = s.u;
+      const Accels want = p.Solve(s.a1, s.a2, s.w1, s.w2, s.u);
+      EXPECT_TRUE(Agrees(m.CartAccel(s.a1, s.a2, s.w1, s.w2), want.cart, scale));
+      EXPECT_TRUE(Agrees(m.Angle2Accel(s.a1, s.a2, s.w1, s.w2), want.link2, scale));
+
+      const double s1 = std::sin(s.a1), c1 = std::cos(s.a1);
+      const double s2 = std::sin(s.a2), c2 = std::cos(s.a2), c12 = std::cos(s.a1 - s.a2);
+      const double d = m.Link1Den0 - c1 * m.Link1Den1 * c1 - c12 * m.Link1Den2 * c12 +
+                       c1 * m.Link1Den3 * c12 * c2 - c2 * m.Link1Den4 * c2;
+      const double departure = (2 * s2 * c2 - 2 * s1 * c1) * m.Link1Num9 * c1 / d;
+      const double link1 = m.Angle1Accel(s.a1, s.a2, s.w1, s.w2);
+      EXPECT_TRUE(Agrees(link1 + departure, want.link1, scale));
+      EXPECT_EQ(Agrees(link1, want.link1, scale), std::abs(departure) <= 1e-12 * scale)
+          << "the departure is " << departure;
+    }
+  }
+}

@@ -88,16 +88,12 @@ void TTandril::ComputeCoefficients() {
   Link2Den4 = Moment2 * Link2Num1;
 }
 
-namespace {
-// The sines and cosines every acceleration needs: one sine-and-cosine of each angle and the
-// cosine of their difference.
-struct Trig {
-  double s1, c1, s2, c2, c12;
-  static Trig Of(double a1, double a2) {
-    return {std::sin(a1), std::cos(a1), std::sin(a2), std::cos(a2), std::cos(a1 - a2)};
-  }
-};
+TTandril::Trig TTandril::Trig::Of(double a1, double a2) {
+  return {std::sin(a1),      std::cos(a1),          std::sin(a2),          std::cos(a2),
+          std::cos(a1 - a2), std::sin(a1 - 2 * a2), std::sin(2 * a1 - a2), std::sin(2 * (a1 - a2))};
+}
 
+namespace {
 // The denominator all three accelerations share in shape: a multiple of the determinant of the
 // mass matrix, each with its own five coefficients.
 double Denominator(double c1, double c2, double c12, double d0, double d1, double d2, double d3,
@@ -107,10 +103,22 @@ double Denominator(double c1, double c2, double c12, double d0, double d1, doubl
 }  // namespace
 
 double TTandril::CartAccel(double a1, double a2, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
+  return CartAccel(Trig::Of(a1, a2), w1, w2);
+}
+
+double TTandril::Angle1Accel(double a1, double a2, double w1, double w2) const {
+  return Angle1Accel(Trig::Of(a1, a2), w1, w2);
+}
+
+double TTandril::Angle2Accel(double a1, double a2, double w1, double w2) const {
+  return Angle2Accel(Trig::Of(a1, a2), w1, w2);
+}
+
+double TTandril::CartAccel(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
   const double u = Drive;
-  const double W1 = (std::sin(a1 - 2 * a2) * CartNum2 + s1 * CartNum1) * (w1 * w1);
-  const double W2 = (std::sin(2 * a1 - a2) * CartNum3 + s2 * CartNum4) * (w2 * w2);
+  const double W1 = (s1m2 * CartNum2 + s1 * CartNum1) * (w1 * w1);
+  const double W2 = (s2m1 * CartNum3 + s2 * CartNum4) * (w2 * w2);
   const double G = (c12 * CouplingSq * c12 - InertiaProduct) * u + c1 * CartNum5 * s1 +
                    c2 * CartNum6 * s2 - c12 * Coupling * (c2 * CartNum7 * s1 + c1 * CartNum8 * s2);
   const double n = -((W2 + W1) + 2 * G);
@@ -118,25 +126,25 @@ double TTandril::CartAccel(double a1, double a2, double w1, double w2) const {
   return n / d;
 }
 
-double TTandril::Angle1Accel(double a1, double a2, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
+double TTandril::Angle1Accel(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
   const double u = Drive;
-  const double t = s1 * 2 * c1;
-  const double W1 = (std::sin(2 * (a1 - a2)) * Link1Num2 + t * Link1Num1) * (w1 * w1);
+  const double sc = s1 * 2 * c1;
+  const double W1 = (s2d * Link1Num2 + sc * Link1Num1) * (w1 * w1);
   const double W2 = (w2 * w2) * (c2 * Link1Num3 * s1 + c1 * Link1Num4 * s2);
   const double G =
       (Link1Num5 - c2 * Link1Num6 * c2) * s1 + c12 * Coupling * (u * Moment2 * c2 - s2 * Link1Num7);
-  // t is formed from a1 here as well: the game is tuned with it.
-  const double H = (t * Link1Num9 - u * Link1Num8) * c1;
+  // sc is sin 2a1 here as well, where the mechanics have sin 2a2: see the header.
+  const double H = (sc * Link1Num9 - u * Link1Num8) * c1;
   const double n = ((W1 + W2) + 2 * G) + H;
   const double d = Denominator(c1, c2, c12, Link1Den0, Link1Den1, Link1Den2, Link1Den3, Link1Den4);
   return n / d;
 }
 
-double TTandril::Angle2Accel(double a1, double a2, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12] = Trig::Of(a1, a2);
+double TTandril::Angle2Accel(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
   const double u = Drive;
-  const double W2 = (std::sin(2 * (a1 - a2)) * Link2Num7 + Link2Num8 * 2 * s2 * c2) * (w2 * w2);
+  const double W2 = (s2d * Link2Num7 + Link2Num8 * 2 * s2 * c2) * (w2 * w2);
   const double G = (-u) * Link2Num1 * c2 - c12 * Link2Num2 * s1 +
                    c1 * Moment1 * (u * Coupling * c12 + c2 * CartNum7 * s1) + s2 * Link2Num3 -
                    c1 * Link2Num4 * c1 * s2;
@@ -171,12 +179,11 @@ void TTandril::Advance(int32_t Count, double Span) {
     const auto stage = [&](const Increments& p, double k) {
       const double a1 = A1 + p.a1 * k, a2 = A2 + p.a2 * k;
       const double w1 = W1 + p.w1 * k, w2 = W2 + p.w2 * k;
-      return Increments{h * (V + p.v * k),
-                        h * (W1 + p.w1 * k),
-                        h * (W2 + p.w2 * k),
-                        h * CartAccel(a1, a2, w1, w2),
-                        h * Angle1Accel(a1, a2, w1, w2),
-                        h * Angle2Accel(a1, a2, w1, w2)};
+      // The three accelerations share one evaluation of each sine and cosine.
+      const Trig t = Trig::Of(a1, a2);
+      return Increments{h * (V + p.v * k),          h * (W1 + p.w1 * k),
+                        h * (W2 + p.w2 * k),        h * CartAccel(t, w1, w2),
+                        h * Angle1Accel(t, w1, w2), h * Angle2Accel(t, w1, w2)};
     };
     const Increments d1 = stage(Increments{}, 0);
     const Increments d2 = stage(d1, 0.5);

@@ -8,11 +8,24 @@
 // 2's centre of mass at HalfLength2 along the direction a2 beyond it. Drive is a horizontal force
 // on the cart. With Gravity 9.81 the length unit is the metre.
 //
-// The three accelerations are the solution of the 3 x 3 mass-matrix system written out in closed
-// form: each is a quotient whose numerator and denominator are sums of products of sines and
-// cosines of the angles with parameter-only products. Those fifty-one products are formed once by
-// ComputeCoefficients, so an evaluation costs a few trigonometric calls, a few dozen
-// multiplications and one division. The game is tuned with these exact formulas.
+// Mechanics: generalized coordinates q = (x, a1, a2). With T = CartMass + Mass1 + Mass2 and the
+// coefficients Moment1, Moment2, HingeInertia1, HingeInertia2 and Coupling below, Lagrange's
+// equations give M(q) q'' = f(q, q', u) with
+//   M(q) = | T             Moment1 c1       Moment2 c2      |
+//          | Moment1 c1    HingeInertia1    Coupling c12    |
+//          | Moment2 c2    Coupling c12     HingeInertia2   |
+//   f    = | u + Moment1 s1 w1^2 + Moment2 s2 w2^2          |
+//          | -Coupling sin(a1 - a2) w2^2 + GravMoment1 s1   |
+//          |  Coupling sin(a1 - a2) w1^2 + GravMoment2 s2   |
+// where si = sin ai, ci = cos ai, c12 = cos(a1 - a2) and u = Drive. The three accelerations are
+// its solution by Cramer's rule written out in closed form: each is a quotient whose numerator
+// and denominator are sums of products of sines and cosines with parameter-only products. Those
+// fifty-one products are formed once by ComputeCoefficients; Advance evaluates each distinct sine
+// and cosine of a stage once and hands them to all three accelerations.
+//
+// One term departs from the mechanics on purpose, and the game is tuned with it: in Angle1Accel
+// the term H = (2 s1 c1 Link1Num9 - u Link1Num8) c1 takes sin 2a1 = 2 s1 c1 where the mechanics
+// have sin 2a2 = 2 s2 c2. It stays: changing it changes how the game plays.
 //
 // Advance integrates the six state variables with classical fourth-order Runge-Kutta in equal
 // sub-steps, damps the three velocities after each sub-step and keeps each angle within
@@ -110,4 +123,18 @@ class TTandril {
   double CartDamping;  // dimensionless, loss of CartVel per Advance call
   double Damping1;     // dimensionless, loss of AngVel1 per Advance call
   double Damping2;     // dimensionless, loss of AngVel2 per Advance call
+
+ private:
+  // The sines and cosines of one pair of angles that the accelerations need, each evaluated once.
+  struct Trig {
+    double s1, c1, s2, c2;  // sin and cos of a1 and a2
+    double c12;             // cos(a1 - a2)
+    double s1m2;            // sin(a1 - 2 a2)
+    double s2m1;            // sin(2 a1 - a2)
+    double s2d;             // sin(2 (a1 - a2))
+    static Trig Of(double a1, double a2);
+  };
+  double CartAccel(const Trig& t, double w1, double w2) const;
+  double Angle1Accel(const Trig& t, double w1, double w2) const;
+  double Angle2Accel(const Trig& t, double w1, double w2) const;
 };
