@@ -1,8 +1,15 @@
-# Installs the Debian or Ubuntu packages that are missing and configures and builds the project.
-# Sourced by play and check; PACKAGES and BUILD_DIR are set by the caller.
+# shellcheck shell=bash
+# Installs the Debian or Ubuntu packages of the groups in PACKAGE_GROUPS that are missing, then
+# configures and builds the project in BUILD_DIR with CMAKE_OPTIONS. Sourced by play, check and
+# package. Runs one at a time: a second run waits for the first, so that two starts in a fresh
+# clone share neither apt nor a half-made build folder.
 
+exec 9>"$BUILD_DIR.lock"
+flock 9
+
+read -r -a packages <<<"$("$ROOT/scripts/packages" "${PACKAGE_GROUPS[@]}" | tr '\n' ' ')"
 missing=()
-for package in "${PACKAGES[@]}"; do
+for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
@@ -15,5 +22,8 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CMAKE_OPTIONS[@]}" >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+if declare -p CMAKE_OPTIONS &>/dev/null; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CMAKE_OPTIONS[@]}" >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+fi
+exec 9>&-

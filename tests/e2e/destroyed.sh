@@ -5,7 +5,7 @@
 set -euo pipefail
 
 game=$1
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
 start_game "$game"
 xdotool windowclose "$win"

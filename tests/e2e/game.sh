@@ -7,7 +7,7 @@ game=$1
 expected="$2x$3"
 title="Poisel$(printf '%50s' '')Click screen to restart"
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
 start_game "$game"
 
@@ -16,8 +16,10 @@ client_rect "$win"
 [[ "${width}x${height}" == "$expected" ]] || fail "client ${width}x${height}"
 ((cx == (1024 - width) / 2 && cy == (768 - height) / 2)) || fail "client at $cx,$cy: not centred"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
-grep -q "minimum size: $width by $height" <<<"$hints" &&
-  grep -q "maximum size: $width by $height" <<<"$hints" || fail "resizable: $hints"
+if ! grep -q "minimum size: $width by $height" <<<"$hints" ||
+  ! grep -q "maximum size: $width by $height" <<<"$hints"; then
+  fail "resizable: $hints"
+fi
 has_icon() { xprop -id "$win" _NET_WM_ICON | grep -q 'Icon ('; }
 within 30 has_icon || fail "no window icon"
 echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon"

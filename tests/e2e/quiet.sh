@@ -5,7 +5,7 @@
 set -euo pipefail
 
 game=$1
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
 
 start_game strace -f -qq -o "$work/trace" \
@@ -25,9 +25,10 @@ wait "$game_pid" || fail "the game exited with $?"
 allowed_file="^($XDG_RUNTIME_DIR|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
 allowed_socket="^(@?/tmp/\.X11-unix/X${DISPLAY#:}|/var/run/nscd/socket|/run/nscd/socket)$"
 
-writes=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" |
+# No write at all is the best case: grep then finds nothing, which is no error here.
+writes=$({ grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" || true; } |
   sed -E 's/^[0-9]+ +[a-z0-9]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
-sockets=$(grep -E 'connect\(' "$work/trace" |
+sockets=$({ grep -E 'connect\(' "$work/trace" || true; } |
   sed -E 's/.*sun_path="?(@?"?[^"}]*)"?.*/\1/; s/"//g' | sort -u)
 [[ -n "$sockets" ]] || fail "no connection seen at all: is strace working?"
 bad_writes=$(grep -vE "$allowed_file" <<<"$writes" || true)

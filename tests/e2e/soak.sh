@@ -6,7 +6,7 @@ set -euo pipefail
 
 game=$1
 restarts=${2:-300}
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
 
 start_game "$game"
@@ -14,7 +14,9 @@ client_rect "$win"
 resident() { awk '/^VmRSS/ {print $2}' "/proc/$game_pid/status"; }
 
 RANDOM=7
-warm=$((restarts / 5))
+# The warm-up is a fifth of the restarts, at least one.
+warm=$((restarts >= 5 ? restarts / 5 : 1))
+after_warmup=$(resident)
 for ((i = 1; i <= restarts; i++)); do
   # A few random moves anywhere on the screen, then a click on the picture.
   xdotool mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \

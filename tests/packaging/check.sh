@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs into a staging folder and validates the desktop files, builds the Debian package,
-# checks its contents and dependencies, and plays both installed games from it.
-# Usage: check.sh BUILD_DIR
+# Installs into a staging folder and validates the desktop files and metainfo; builds the Debian
+# package twice, from copies at different paths and times, and checks that the bytes agree; runs
+# lintian and hardening-check on it; checks its contents and dependencies; and plays both games
+# installed from it. Usage: check.sh BUILD_DIR
 set -euo pipefail
 
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -13,40 +15,69 @@ fail() {
   exit 1
 }
 games=(Poisel Tandril)
+# The files of the install tree, under the prefix; $1 is where the programs go.
 files() {
   local id
   for game in "${games[@]}"; do
     id=org.poisels.$game
-    echo "usr/bin/$game"
-    echo "usr/share/applications/$id.desktop"
-    echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
-    echo "usr/share/metainfo/$id.metainfo.xml"
+    echo "$1/$game"
+    echo "share/applications/$id.desktop"
+    echo "share/icons/hicolor/scalable/apps/$id.svg"
+    echo "share/metainfo/$id.metainfo.xml"
+    echo "share/man/man6/$game.6$2"
   done
 }
 
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
-for file in $(files); do
-  [[ -f "$work/stage/$file" ]] || fail "not installed: $file"
+for file in $(files bin ""); do
+  [[ -f "$work/stage/usr/$file" ]] || fail "not installed: $file"
 done
 desktop-file-validate "$work"/stage/usr/share/applications/*.desktop
-for metainfo in "$work"/stage/usr/share/metainfo/*.xml; do
-  appstreamcli validate --no-net "$metainfo" >/dev/null || appstreamcli validate --no-net "$metainfo"
+"$here/metainfo.sh" "$work"/stage/usr/share/metainfo/*.xml
+for page in "$work"/stage/usr/share/man/man6/*.6; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "$(basename "$page"): $warnings"
 done
-echo "install tree valid: $(files | wc -l) files"
+echo "install tree valid: $(files bin "" | wc -l) files"
 
-(cd "$build" && cpack -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/package/*.deb)
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
-for file in $(files); do
+# Two builds of the same tree, a second apart, each in a fresh copy at a path of its own.
+"$root/scripts/package" "$work/a" >/dev/null
+sleep 1
+"$root/scripts/package" "$work/b" >/dev/null
+for deb in "$work"/a/*.deb; do
+  cmp "$deb" "$work/b/$(basename "$deb")" || fail "$(basename "$deb") differs between two builds"
+done
+deb=$(ls "$work"/a/poisels_*.deb)
+echo "two builds gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
+
+# lintian: no error and no warning, pedantic and informational tags shown for the record.
+lintian --fail-on error,warning --info --pedantic "$work"/a/*.deb || fail "lintian"
+echo "lintian: no error or warning"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
+for file in $(files games .gz) share/doc/poisels/copyright share/doc/poisels/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "not in the package: $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2; do
+for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2 qt6-qpa-plugins; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 echo "package $(basename "$deb"): Depends: $depends"
 
 dpkg-deb -x "$deb" "$work/root"
-"$here/../e2e/game.sh" "$work/root/usr/bin/Poisel" 800 260 >/dev/null
-"$here/../e2e/game.sh" "$work/root/usr/bin/Tandril" 800 459 >/dev/null
+# Control-flow protection is marked on a program only when every object linked into it is; the C
+# run-time start files of Debian 12 are not, so there no program can be (the games' own code is
+# still compiled with it). Where a bare program compiled with it is marked, it is required.
+echo 'int main() { return 0; }' >"$work/cet.c"
+cet=()
+gcc -fcf-protection "$work/cet.c" -o "$work/cet" 2>/dev/null &&
+  readelf -n "$work/cet" | grep -q 'IBT' || cet=(--nocfprotection)
+programs=$(find "$work/root" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print)
+[[ -n "$programs" ]] || fail "no programs in the package"
+# shellcheck disable=SC2086
+hardening-check "${cet[@]}" $programs || fail "hardening-check"
+echo "hardening-check passed${cet:+ (control-flow protection not required: the C start files lack it)}"
+
+"$root/tests/e2e/game.sh" "$work/root/usr/games/Poisel" 800 260 >/dev/null
+"$root/tests/e2e/game.sh" "$work/root/usr/games/Tandril" 800 459 >/dev/null
 echo "both games from the package play"

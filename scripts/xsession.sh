@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # A private X session for running the games: Xvfb on a free display with openbox, HOME and the
 # XDG folders in a temporary folder. Source it; then call start_xsession. It sets DISPLAY, leaves
-# the folder in $work, and stops everything it started (and removes $work) on exit.
+# the folder in $work, and stops everything it started (and removes $work) on exit. Shared by the
+# end-to-end tests and the tools in scripts/.
 
 work=$(mktemp -d)
 session_pids=()
@@ -18,9 +20,9 @@ fail() {
 
 # Polls a command for up to $1 tenths of a second.
 within() {
-  local tries=$1
+  local tries=$1 try
   shift
-  for ((i = 0; i < tries; i++)); do
+  for ((try = 0; try < tries; try++)); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -30,7 +32,8 @@ within() {
 start_xsession() {
   export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
   export XDG_RUNTIME_DIR=$work/runtime
-  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   # A private session: no Wayland, no chosen platform, and not the user's D-Bus session bus,
   # which Qt would otherwise join for accessibility.
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
@@ -38,7 +41,8 @@ start_xsession() {
     2>"$work/xvfb.log" &
   session_pids+=($!)
   within 100 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   session_pids+=($!)
   within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
@@ -48,6 +52,7 @@ start_xsession() {
 }
 
 # Sets cx, cy, width and height to the client rectangle of window $1, in screen pixels.
+# shellcheck disable=SC2034  # they are the caller's
 client_rect() {
   local info
   info=$(xwininfo -id "$1")
