@@ -21,7 +21,8 @@ class Application {
  private:
   int argc_ = 1;
   char* argv_[2];
-  // Initialised before app_: the platform has to be chosen before Qt starts.
+  // Initialised before app_: the platform has to be chosen, and Qt's start-up messages held,
+  // before Qt starts.
   bool platformChosen_;
   QApplication app_;
 };

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "Mouse.h"
 
@@ -16,6 +19,9 @@ Form::Form()
                            Qt::WindowCloseButtonHint) {}
 
 std::optional<QPoint> Form::ClientCursorPos() const {
+  // Such a platform reports (0, 0) until the pointer has moved over the window, and the position
+  // it reports then is not the client's: the window's own pointer events give it instead.
+  if (Mouse::ReadOnlyOverOwnWindows()) return pointer_;
   const std::optional<QPoint> screen = Mouse::CursorPos();
   if (!screen) return std::nullopt;
   return ScreenToClient(*screen);
@@ -47,9 +53,19 @@ bool Form::event(QEvent* event) {
   // A window is shown before it can become active, so its first show is its first activation.
   if (event->type() == QEvent::Show && !activated_) {
     activated_ = true;
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
     if (OnActivate) OnActivate(this);
   }
   return QWidget::event(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+  // The window's events carry the pointer in client coordinates, whichever widget it is over.
+  if (event->type() == QEvent::Enter)
+    pointer_ = static_cast<QEnterEvent*>(event)->position().toPoint();
+  if (event->type() == QEvent::MouseMove)
+    pointer_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace forms

@@ -23,7 +23,9 @@ class Form : public QWidget {
   QPoint ClientToScreen(QPoint client) const { return mapToGlobal(client); }
   QPoint ScreenToClient(QPoint screen) const { return mapFromGlobal(screen); }
   QPoint ClientCenter() const { return QPoint(ClientWidth() / 2, ClientHeight() / 2); }
-  // The mouse cursor in client coordinates, or nothing when the desktop cannot be read.
+  // The mouse cursor in client coordinates, or nothing when the desktop cannot be read. Where the
+  // cursor can be read only over the program's own windows, its last position over this one, and
+  // nothing before it has been there.
   std::optional<QPoint> ClientCursorPos() const;
 
   // Shows the window with its client area centred on the screen's free area and makes it active;
@@ -37,9 +39,12 @@ class Form : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool activated_ = false;
+  // The pointer's last position over the window, in client coordinates, from its own events.
+  std::optional<QPoint> pointer_;
 };
 
 }  // namespace forms

@@ -22,7 +22,13 @@ std::optional<QPoint> Mouse::CursorPos() {
 }
 
 void Mouse::SetCursorPos(QPoint screen) {
+  // Wayland lets no client move the pointer: Qt would only warn.
+  if (ReadOnlyOverOwnWindows()) return;
   QCursor::setPos(screen);
+}
+
+bool Mouse::ReadOnlyOverOwnWindows() {
+  return !Source() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void Mouse::SetCursorSource(std::function<std::optional<QPoint>()> source) {

@@ -4,30 +4,8 @@
 # the folder in $work, and stops everything it started (and removes $work) on exit. Shared by the
 # end-to-end tests and the tools in scripts/.
 
-work=$(mktemp -d)
-session_pids=()
-stop_xsession() {
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap stop_xsession EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Polls a command for up to $1 tenths of a second.
-within() {
-  local tries=$1 try
-  shift
-  for ((try = 0; try < tries; try++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
+open_session_folder
 
 start_xsession() {
   export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache

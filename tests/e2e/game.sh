@@ -33,19 +33,10 @@ within 30 pointer_at "$home_x" "$home_y" || fail "cursor not moved to the client
 echo "cursor moved to client ($((width / 2)), $((height / 2)))"
 
 shot() { import -window root "$work/$1.png"; }
-# The red cart's bounding box in the client area, as WxH+X+Y.
-cart_box() {
-  convert "$work/$1.png" -crop "${width}x${height}+${cx}+${cy}" +repage -fill black -fuzz 5% \
-    +opaque '#ff0000' -format %@ info:
-}
-cart_x() {
-  local box
-  box=$(cart_box "$1")
-  local w=${box%%x*} x=${box#*+}
-  x=${x%%+*}
-  echo $((x + w / 2))
-}
-same() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+client="${width}x${height}+${cx}+${cy}"
+cart_box() { cart_box_in "$work/$1.png" "$client"; }
+cart_x() { cart_x_in "$work/$1.png" "$client"; }
+same() { same_picture "$work/$1.png" "$work/$2.png"; }
 
 drawn() {
   shot start

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Plays a game in a real Wayland compositor: sway on its headless backend, either through XWayland
+# (as a desktop session starts it) or as a native Wayland client with XWayland off. A virtual mouse
+# (wayvnc, fed by vnc_pointer) steers it, and the compositor's screenshots (grim) judge it. Run as
+# root, the compositor and the game run as an unprivileged user made for the test.
+# Usage: wayland.sh xwayland|native PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
+set -euo pipefail
+
+mode=$1 game=$2 width=$3 height=$4 pointer=$5
+title="Poisel$(printf '%50s' '')Click screen to restart"
+source "$(dirname "$0")/../../scripts/helpers.sh"
+for tool in sway Xwayland grim wayvnc swaymsg jq setpriv; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+open_session_folder
+
+# Commands run as the test's user: a system user of its own under root, else whoever runs this.
+as_user=()
+if ((EUID == 0)); then
+  user=poisels-test
+  (
+    flock 9
+    id "$user" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  ) 9>/tmp/poisels-test-user.lock
+  as_user=(setpriv "--reuid=$user" "--regid=$user" --init-groups)
+  chown "$user:" "$work"
+  chmod 755 "$work"
+fi
+runtime=$work/runtime
+mkdir "$runtime"
+[[ -z "${user:-}" ]] || chown "$user:" "$runtime"
+chmod 700 "$runtime"
+# A clean environment: nothing of a session this machine may have.
+user_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8)
+run() { "${as_user[@]}" "${user_env[@]}" "$@"; }
+# Starts "$@" as the user in the background, output to the log $1; sets started to its process id.
+start() {
+  local log=$1
+  shift
+  (exec "${as_user[@]}" "${user_env[@]}" "$@" >"$work/$log" 2>&1) &
+  started=$!
+  session_pids+=("$started")
+}
+
+printf 'output HEADLESS-1 resolution 1024x768\nxwayland %s\n' \
+  "$([[ $mode == xwayland ]] && echo enable || echo disable)" >"$work/sway.conf"
+start sway.log WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$work/sway.conf"
+sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && compgen -G "$runtime/wayland-?" >/dev/null; }
+within 100 sway_ready || { cat "$work/sway.log" >&2; fail "sway did not start"; }
+swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
+wayland=$(basename "$(compgen -G "$runtime/wayland-?" | head -n 1)")
+sway_msg() { run SWAYSOCK="$swaysock" swaymsg "$@"; }
+x_display=
+if [[ $mode == xwayland ]]; then
+  # Programs that the session starts get its XWayland display: ask it.
+  sway_msg "exec echo \$DISPLAY >$work/display" >/dev/null
+  within 100 test -s "$work/display" || fail "sway started no XWayland"
+  x_display=$(cat "$work/display")
+fi
+
+# The virtual mouse, on a loopback port that no one else uses.
+for _ in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 20000))
+  start wayvnc.log WAYLAND_DISPLAY="$wayland" wayvnc 127.0.0.1 "$port"
+  vnc_pid=$started
+  if within 50 "$pointer" "$port" move 5 5 2>/dev/null; then break; fi
+  kill "$vnc_pid" 2>/dev/null || true
+  vnc_pid=
+done
+[[ -n "${vnc_pid:-}" ]] || { cat "$work/wayvnc.log" >&2; fail "no virtual mouse"; }
+# A mouse moves through the points between, as a hand does, in a few steps.
+at_x=5 at_y=5
+move_to() {
+  local steps=5 step args=()
+  for ((step = 1; step <= steps; step++)); do
+    args+=(move $((at_x + ($1 - at_x) * step / steps)) $((at_y + ($2 - at_y) * step / steps)))
+  done
+  "$pointer" "$port" "${args[@]}"
+  at_x=$1 at_y=$2
+}
+click_at() {
+  move_to "$1" "$2"
+  "$pointer" "$port" move "$1" "$2" click
+}
+
+# A copy in the test's own folder, which the test's user can reach wherever the build lies.
+cp "$game" "$work/game"
+start game.log WAYLAND_DISPLAY="$wayland" ${x_display:+DISPLAY=$x_display} "$work/game"
+game_pid=$started
+shell=$([[ $mode == xwayland ]] && echo xwayland || echo xdg_shell)
+game_node() {
+  sway_msg -t get_tree | jq -c --argjson pid "$game_pid" \
+    '.. | objects | select(.pid? == $pid and .name? != null)' | head -n 1
+}
+window_up() { node=$(game_node) && [[ -n "$node" ]]; }
+within 100 window_up || { cat "$work/game.log" >&2; fail "no game window"; }
+[[ "$(jq -r .name <<<"$node")" == "$title" ]] || fail "title: $(jq -r .name <<<"$node")"
+[[ "$(jq -r .shell <<<"$node")" == "$shell" ]] || fail "a $(jq -r .shell <<<"$node") window, not $shell"
+cx=$(jq '.rect.x + .window_rect.x' <<<"$node")
+cy=$(jq '.rect.y + .window_rect.y' <<<"$node")
+size=$(jq -r '"\(.window_rect.width)x\(.window_rect.height)"' <<<"$node")
+[[ "$size" == "${width}x$height" ]] || fail "client $size"
+client="${width}x${height}+${cx}+${cy}"
+echo "$mode: window '$title', a $shell client ${size} at $cx,$cy"
+
+shot() { run WAYLAND_DISPLAY="$wayland" grim "$work/$1.png"; }
+cart_x() { cart_x_in "$work/$1.png" "$client"; }
+drawn() { shot start && [[ "$(cart_box_in "$work/start.png" "$client")" != 0x0* ]]; }
+within 30 drawn || fail "no cart on screen"
+start_x=$(cart_x start)
+# As under X11: the link's fall pushes the cart a little before the first shot, more on a busy
+# machine. Natively the pointer has not been over the window yet, and the cart must not run off.
+sleep 0.5
+shot waited
+waited_x=$(cart_x waited)
+for x in "$start_x" "$waited_x"; do
+  ((x >= width / 2 - 40 && x <= width / 2 + 40)) || fail "cart at x $x before any steering"
+done
+echo "cart starts at x $start_x and is at $waited_x half a second later, the pointer off the window"
+if [[ $mode == xwayland ]]; then
+  # XWayland moves its own idea of the pointer home, not the compositor's.
+  echo "XWayland pointer after the start: $(run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
+fi
+
+# Steer over the window: right of the cart, then left of it.
+move_to $((cx + width / 2 + 150)) $((cy + height / 2))
+# The cart may be falling the other way when the pointer arrives: turning it takes a moment.
+rightward() { shot right && right_x=$(cart_x right) && ((right_x > waited_x + 5)); }
+within 30 rightward || fail "cart did not follow the pointer right: $waited_x -> $right_x"
+move_to $((cx + width / 2 - 150)) $((cy + height / 2))
+leftward() { shot left && left_x=$(cart_x left) && ((left_x < right_x - 5)); }
+within 30 leftward || fail "cart did not follow the pointer left: $right_x -> $left_x"
+echo "cart followed the pointer over the window: x $waited_x -> $right_x -> $left_x"
+
+# To the window's right edge and on beyond it: the cart leaves the view and everything freezes.
+move_to $((cx + width - 1)) $((cy + height / 2))
+move_to 1023 $((cy + height / 2))
+stopped() {
+  shot a
+  sleep 0.3
+  shot b
+  same_picture "$work/a.png" "$work/b.png"
+}
+within 150 stopped || fail "the game did not stop"
+box=$(cart_box_in "$work/b.png" "$client")
+[[ "$box" == 0x0* ]] || (($(cart_x b) > width - 30)) || fail "stopped with the cart at $box"
+echo "stopped once the cart left the view"
+
+# A click on the picture starts a new game.
+click_at $((cx + 100)) $((cy + height - 20))
+restarted() { shot restarted && x=$(cart_x restarted) && ((x >= width / 2 - 40 && x <= width / 2 + 40)); }
+within 30 restarted || fail "no new game after a click"
+sleep 0.3
+shot later
+same_picture "$work/restarted.png" "$work/later.png" && fail "the restarted game does not run"
+echo "a click restarted the game"
+
+# Closed through the compositor, as the window's close button does.
+exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
+sway_msg "[pid=$game_pid] kill" >/dev/null
+within 30 exited || fail "the game did not end when its window was closed"
+status=0
+wait "$game_pid" || status=$?
+((status == 0)) || fail "the game exited with status $status"
+grep -q . "$work/game.log" && { echo "the game wrote:" >&2; cat "$work/game.log" >&2; fail "output"; }
+echo "closed cleanly, status 0, nothing written on its output"
