@@ -50,8 +50,18 @@ done
 deb=$(ls "$work"/a/poisels_*.deb)
 echo "two builds gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
 
-# lintian: no error and no warning, pedantic and informational tags shown for the record.
-lintian --fail-on error,warning --info --pedantic "$work"/a/*.deb || fail "lintian"
+# lintian: no error and no warning, pedantic and informational tags shown for the record. One
+# named exception: lintian passes on what appstreamcli validate-tree finds, and AppStream 1.0
+# (Debian 13) counts the missing home page (url-homepage-missing) as a warning; the project has
+# none yet, and inventing an address would be worse. Anything else the validator finds still fails.
+dpkg-deb -x "$deb" "$work/root"
+suppress=()
+tree_issues=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1 | sed 's/^ *//' |
+  grep -E '^[EW]: ' | grep -v ' url-homepage-missing$' || true)
+if [[ -z "$tree_issues" ]]; then
+  suppress=(--suppress-tags appstream-metadata-validation-failed)
+fi
+lintian --fail-on error,warning --info --pedantic "${suppress[@]}" "$work"/a/*.deb || fail "lintian"
 echo "lintian: no error or warning"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
@@ -64,7 +74,6 @@ for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2 qt6-qpa-plu
 done
 echo "package $(basename "$deb"): Depends: $depends"
 
-dpkg-deb -x "$deb" "$work/root"
 # Control-flow protection is marked on a program only when every object linked into it is; the C
 # run-time start files of Debian 12 are not, so there no program can be (the games' own code is
 # still compiled with it). Where a bare program compiled with it is marked, it is required.
