@@ -56,10 +56,9 @@ echo "two builds gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 
 # none yet, and inventing an address would be worse. Anything else the validator finds still fails.
 dpkg-deb -x "$deb" "$work/root"
 suppress=()
-tree_issues=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1 | sed 's/^ *//' |
-  grep -E '^[EW]: ' | grep -v ' url-homepage-missing$' || true)
-if [[ -z "$tree_issues" ]]; then
-  suppress=(--suppress-tags appstream-metadata-validation-failed)
+if ! tree=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1); then
+  others=$(grep -E '^ *[EW]: ' <<<"$tree" | grep -v ' url-homepage-missing$' || true)
+  [[ -n "$others" ]] || suppress=(--suppress-tags appstream-metadata-validation-failed)
 fi
 lintian --fail-on error,warning --info --pedantic "${suppress[@]}" "$work"/a/*.deb || fail "lintian"
 echo "lintian: no error or warning"
@@ -74,18 +73,35 @@ for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2 qt6-qpa-plu
 done
 echo "package $(basename "$deb"): Depends: $depends"
 
-# Control-flow protection is marked on a program only when every object linked into it is; the C
-# run-time start files of Debian 12 are not, so there no program can be (the games' own code is
-# still compiled with it). Where a bare program compiled with it is marked, it is required.
+# Control-flow protection (CET, x86) is marked on a program only when every object linked into it
+# is; the C run-time start files of Debian 12 and 13 are not, so there no program can be (the
+# games' own code is still compiled with it). Where a bare program compiled with it is marked, it
+# is required. Branch protection is AArch64's, and newer hardening-check asks for it everywhere:
+# it is required on arm64 alone.
 echo 'int main() { return 0; }' >"$work/cet.c"
-cet=()
-gcc -fcf-protection "$work/cet.c" -o "$work/cet" 2>/dev/null &&
-  readelf -n "$work/cet" | grep -q 'IBT' || cet=(--nocfprotection)
+skip=()
+why=()
+case $(dpkg --print-architecture) in
+  amd64 | i386)
+    if ! { gcc -fcf-protection "$work/cet.c" -o "$work/cet" && readelf -n "$work/cet" | grep -q IBT; }; then
+      skip+=(--nocfprotection)
+      why+=("control-flow protection, which the C start files lack")
+    fi ;;
+  *) skip+=(--nocfprotection) ;;
+esac
+if hardening-check --help 2>&1 | grep -q nobranchprotection && [[ $(dpkg --print-architecture) != arm64 ]]; then
+  skip+=(--nobranchprotection)
+  why+=("branch protection, an AArch64 feature")
+fi
 programs=$(find "$work/root" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print)
 [[ -n "$programs" ]] || fail "no programs in the package"
 # shellcheck disable=SC2086
-hardening-check "${cet[@]}" $programs || fail "hardening-check"
-echo "hardening-check passed${cet:+ (control-flow protection not required: the C start files lack it)}"
+hardening-check "${skip[@]}" $programs || fail "hardening-check"
+if ((${#why[@]})); then
+  echo "hardening-check passed, not asked for: $(printf '%s; ' "${why[@]}")"
+else
+  echo "hardening-check passed"
+fi
 
 "$root/tests/e2e/game.sh" "$work/root/usr/games/Poisel" 800 260 >/dev/null
 "$root/tests/e2e/game.sh" "$work/root/usr/games/Tandril" 800 459 >/dev/null
