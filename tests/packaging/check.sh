@@ -89,7 +89,8 @@ case $(dpkg --print-architecture) in
     fi ;;
   *) skip+=(--nocfprotection) ;;
 esac
-if hardening-check --help 2>&1 | grep -q nobranchprotection && [[ $(dpkg --print-architecture) != arm64 ]]; then
+options=$(hardening-check --help 2>&1 || true)
+if grep -q nobranchprotection <<<"$options" && [[ $(dpkg --print-architecture) != arm64 ]]; then
   skip+=(--nobranchprotection)
   why+=("branch protection, an AArch64 feature")
 fi
