@@ -59,6 +59,10 @@ if [[ $mode == xwayland ]]; then
   sway_msg "exec echo \$DISPLAY >$work/display" >/dev/null
   within 100 test -s "$work/display" || fail "sway started no XWayland"
   x_display=$(cat "$work/display")
+  # sway may start XWayland only when the first X client comes, which takes a while on a busy
+  # machine: wait until it answers.
+  x_up() { run DISPLAY="$x_display" xprop -root >/dev/null 2>&1; }
+  within 300 x_up || { cat "$work/sway.log" >&2; fail "XWayland does not answer on $x_display"; }
 fi
 
 # The virtual mouse, on a loopback port that no one else uses.
@@ -96,7 +100,11 @@ game_node() {
     '.. | objects | select(.pid? == $pid and .name? != null)' | head -n 1
 }
 window_up() { node=$(game_node) && [[ -n "$node" ]]; }
-within 100 window_up || { cat "$work/game.log" >&2; fail "no game window"; }
+within 300 window_up || {
+  cat "$work/game.log" >&2
+  tail -n 20 "$work/sway.log" >&2
+  fail "no game window"
+}
 [[ "$(jq -r .name <<<"$node")" == "$title" ]] || fail "title: $(jq -r .name <<<"$node")"
 [[ "$(jq -r .shell <<<"$node")" == "$shell" ]] || fail "a $(jq -r .shell <<<"$node") window, not $shell"
 cx=$(jq '.rect.x + .window_rect.x' <<<"$node")
