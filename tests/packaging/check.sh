@@ -50,7 +50,7 @@ done
 deb=$(ls "$work"/a/poisels_*.deb)
 echo "two builds gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
 
-# lintian: no error and no warning, pedantic and informational tags shown for the record. One
+# lintian: no error and no warning; informational and pedantic tags shown for the record. One
 # named exception: lintian passes on what appstreamcli validate-tree finds, and AppStream 1.0
 # (Debian 13) counts the missing home page (url-homepage-missing) as a warning; the project has
 # none yet, and inventing an address would be worse. Anything else the validator finds still fails.
@@ -60,7 +60,7 @@ if ! tree=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1); t
   others=$(grep -E '^ *[EW]: ' <<<"$tree" | grep -v ' url-homepage-missing$' || true)
   [[ -n "$others" ]] || suppress=(--suppress-tags appstream-metadata-validation-failed)
 fi
-lintian --fail-on error,warning --info --pedantic "${suppress[@]}" "$work"/a/*.deb || fail "lintian"
+lintian --fail-on error,warning --display-info --pedantic "${suppress[@]}" "$work"/a/*.deb || fail "lintian"
 echo "lintian: no error or warning"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
