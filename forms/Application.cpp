@@ -22,88 +22,77 @@
 namespace forms {
 
 namespace {
-// What the platform was chosen from, for the one line printed when it cannot start.
-QString& DisplaySetting() {
-  static QString setting;
-  return setting;
-}
-
-QString& ProgramName() {
-  static QString name;
-  return name;
+// Reading the cursor anywhere on the screen and moving it need X11. Under Wayland, unless the
+// user chose a platform, run through XWayland when it is there, and natively on Wayland when it
+// is not.
+bool ChoosePlatform() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return false;
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
+  return true;
 }
 
 QString Quoted(const char* variable) {
   return QStringLiteral("\"%1\" (%2)").arg(qEnvironmentVariable(variable), variable);
 }
 
+// Why Qt's platform could not start, from the settings it starts from.
+QString WhyNoSession() {
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (platform.startsWith(QLatin1String("wayland")))
+    return QStringLiteral(
+               "cannot connect to the Wayland display %1, or Qt's Wayland platform "
+               "(Debian package qt6-wayland) is not installed")
+        .arg(Quoted("WAYLAND_DISPLAY"));
+  if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+    return QStringLiteral("cannot start the platform %1").arg(Quoted("QT_QPA_PLATFORM"));
+  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+    return QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
+  return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
 // While Qt starts, its messages wait here: if its platform cannot start, the program prints one
 // plain line instead of Qt's advice and exits with status 1 rather than aborting.
-QList<QPair<QtMsgType, QString>>& StartupMessages() {
-  static QList<QPair<QtMsgType, QString>> messages;
-  return messages;
-}
-QtMessageHandler& PreviousHandler() {
-  static QtMessageHandler handler = nullptr;
-  return handler;
-}
+struct StartupMessages {
+  static inline QString program;
+  static inline QList<QPair<QtMsgType, QString>> held;
+  static inline QtMessageHandler previous = nullptr;
 
-void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type != QtFatalMsg) {
-    StartupMessages().append({type, text});
-    return;
+  static void Hold(const char* programName) {
+    program = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
+    previous = qInstallMessageHandler(Handle);
   }
-  std::fprintf(stderr, "%s: needs a graphical session, but %s\n", qPrintable(ProgramName()),
-               qPrintable(DisplaySetting()));
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-// Qt has started: its held messages go where they would have gone.
-void ReleaseStartupMessages() {
-  qInstallMessageHandler(PreviousHandler());
-  for (const auto& [type, text] : StartupMessages()) {
-    if (type == QtInfoMsg) {
-      qInfo().noquote() << text;
-    } else if (type == QtDebugMsg) {
-      qDebug().noquote() << text;
-    } else {
-      qWarning().noquote() << text;
+  static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+      held.append({type, text});
+      return;
     }
+    std::fprintf(stderr, "%s: needs a graphical session, but %s\n", qPrintable(program),
+                 qPrintable(WhyNoSession()));
+    std::fflush(stderr);
+    std::_Exit(1);
   }
-  StartupMessages().clear();
-}
-
-// Reading the cursor anywhere on the screen and moving it need X11. Under Wayland, unless the
-// user chose a platform, run through XWayland when it is there, and natively on Wayland when it
-// is not.
-bool ChoosePlatform(const char* programName) {
-  ProgramName() = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
-  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-  bool chosen = !platform.isEmpty();
-  const bool choose = !chosen && wayland;
-  if (choose) qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
-
-  const QString used = qEnvironmentVariable("QT_QPA_PLATFORM");
-  QString& setting = DisplaySetting();
-  if (used.startsWith(QLatin1String("wayland"))) {
-    setting = QStringLiteral(
-                  "cannot connect to the Wayland display %1, or Qt's Wayland "
-                  "platform (Debian package qt6-wayland) is not installed")
-                  .arg(Quoted("WAYLAND_DISPLAY"));
-  } else if (chosen && !used.startsWith(QLatin1String("xcb"))) {
-    setting = QStringLiteral("cannot start the platform %1").arg(Quoted("QT_QPA_PLATFORM"));
-    chosen = false;  // said already
-  } else if (x11) {
-    setting = QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
-  } else {
-    setting = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  // Qt has started: its held messages go where they would have gone.
+  static void Release() {
+    qInstallMessageHandler(previous);
+    for (const auto& [type, text] : held) {
+      if (type == QtInfoMsg) {
+        qInfo().noquote() << text;
+      } else if (type == QtDebugMsg) {
+        qDebug().noquote() << text;
+      } else {
+        qWarning().noquote() << text;
+      }
+    }
+    held.clear();
   }
-  if (chosen) setting += QStringLiteral(", with QT_QPA_PLATFORM=%1").arg(platform);
-  PreviousHandler() = qInstallMessageHandler(HoldStartupMessage);
-  return choose;
+};
+
+// Everything that has to happen before Qt starts; returns whether the platform was chosen here.
+bool BeforeQtStarts(const char* programName) {
+  StartupMessages::Hold(programName);
+  return ChoosePlatform();
 }
 
 // Ends the message loop when the X server destroys the main window (xdotool windowclose, xkill -id,
@@ -128,9 +117,9 @@ class WindowDestroyed : public QAbstractNativeEventFilter {
 
 Application::Application(char* programName)
     : argv_{programName, nullptr},
-      platformChosen_(ChoosePlatform(programName)),
+      platformChosen_(BeforeQtStarts(programName)),
       app_(argc_, argv_) {
-  ReleaseStartupMessages();
+  StartupMessages::Release();
 }
 
 void Application::SetIcon(const QString& svg) {

@@ -1,10 +1,10 @@
 # shellcheck shell=bash
-# Installs the Debian or Ubuntu packages of the groups in PACKAGE_GROUPS that are missing, then
-# configures and builds the project in BUILD_DIR with CMAKE_OPTIONS. Sourced by play, check and
-# package. Runs one at a time: a second run waits for the first, so that two starts in a fresh
-# clone share neither apt nor a half-made build folder.
+# Installs the Debian or Ubuntu packages of the groups in PACKAGE_GROUPS that are missing, then,
+# when BUILD_DIR is set, configures and builds the project there with CMAKE_OPTIONS. Sourced by
+# play, check and package. Runs one at a time: a second run waits for the first, so that two
+# starts in a fresh clone share neither apt nor a half-made build folder.
 
-exec 9>"$BUILD_DIR.lock"
+exec 9>"$ROOT/setup.lock"
 flock 9
 
 read -r -a packages <<<"$("$ROOT/scripts/packages" "${PACKAGE_GROUPS[@]}" | tr '\n' ' ')"
@@ -22,7 +22,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-if declare -p CMAKE_OPTIONS &>/dev/null; then
+if [[ -n "${BUILD_DIR:-}" ]]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CMAKE_OPTIONS[@]}" >/dev/null
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 fi
