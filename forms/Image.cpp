@@ -1,6 +1,8 @@
 // Image control and its canvas, drawn with QPainter into a QImage.
 #include "Image.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,12 +59,19 @@ void Canvas::LineTo(int x, int y) {
   // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. The
   // antialiased edge of a round end reaches into one more column and row (and, for an even width
   // centred on a pixel, half of one more): clip to the stroke's own pixels.
+  // The corners are sorted by hand: QRect::normalized() moves reversed corners a pixel inward,
+  // which would cut a stroke drawn up or left shorter than the same stroke drawn down or right.
   const int before = penWidth_ / 2, after = penWidth_ - before - 1;
-  const QRect stroke = QRect(penPos_, to).normalized().adjusted(-before, -before, after, after);
+  const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
+                             QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
+                           .adjusted(-before, -before, after, after);
   Painter painter(image_.bitmap_);
   painter.setClipRect(stroke);
   painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  if (to == penPos_) {
+  if (to == penPos_ && penWidth_ <= 1) {
+    // Qt draws a one-pixel point in the next pixel down and right, which the clip removes.
+    painter.fillRect(stroke, pen_);
+  } else if (to == penPos_) {
     painter.drawPoint(QPointF(to) + offset);
   } else {
     painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);

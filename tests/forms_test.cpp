@@ -1,5 +1,6 @@
 // The toolkit layer: rounding, number text, the random generator, the timer, the canvas, the
 // window's placement.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -128,6 +129,63 @@ class CanvasTest : public testing::Test {
  protected:
   CanvasTest() : image(nullptr) { image.resize(200, 100); }
   QColor At(int x, int y) { return image.GetCanvas().Pixel(x, y); }
+
+  // The bitmap of a fresh image with one stroke on it.
+  static QImage Stroke(QPoint from, QPoint to, int width, QColor pen) {
+    forms::Image fresh(nullptr);
+    fresh.resize(200, 100);
+    forms::Canvas& canvas = fresh.GetCanvas();
+    canvas.SetPenColor(pen);
+    canvas.SetPenWidth(width);
+    canvas.MoveTo(from.x(), from.y());
+    canvas.LineTo(to.x(), to.y());
+    return fresh.Bitmap();
+  }
+  // Device pixels that are not white.
+  static int Covered(const QImage& bitmap) {
+    int covered = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+      for (int x = 0; x < bitmap.width(); ++x) covered += bitmap.pixel(x, y) != qRgb(255, 255, 255);
+    return covered;
+  }
+  // Device pixels that break the stroke's geometry: a band of the pen's width around the segment
+  // between the two pixels' centres, with round ends, kept to the w pixels from x - w/2 on (and
+  // likewise for y), which is what the next erase of the picture clears. A pixel wholly inside
+  // both must be the pen's colour, one wholly outside either must be white; a pixel that the
+  // band's edge crosses may be anything in between, as antialiasing makes it.
+  static int Misplaced(const QImage& bitmap, QPoint from, QPoint to, int width, QColor pen) {
+    const double ratio = bitmap.devicePixelRatio();
+    const QPointF a = QPointF(from) + QPointF(0.5, 0.5), b = QPointF(to) + QPointF(0.5, 0.5);
+    const double half = width / 2.0;
+    const double slack = std::sqrt(0.5) / ratio;  // from a device pixel's centre to its corner
+    const int before = width / 2, after = width - before;
+    const QRectF keep(QPointF(std::min(from.x(), to.x()) - before, std::min(from.y(), to.y()) - before),
+                      QPointF(std::max(from.x(), to.x()) + after, std::max(from.y(), to.y()) + after));
+    int misplaced = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+      for (int x = 0; x < bitmap.width(); ++x) {
+        const QRectF pixel(x / ratio, y / ratio, 1 / ratio, 1 / ratio);
+        const double d = Distance(pixel.center(), a, b);
+        const QRgb got = bitmap.pixel(x, y);
+        if (!keep.intersects(pixel) || d - slack >= half) {
+          misplaced += got != qRgb(255, 255, 255);
+        } else if (keep.contains(pixel) && d + slack <= half) {
+          misplaced += got != pen.rgb();
+        }
+      }
+    }
+    return misplaced;
+  }
+  // From p to the nearest point of the segment from a to b.
+  static double Distance(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a, ap = p - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t =
+        length2 == 0 ? 0 : std::clamp(QPointF::dotProduct(ap, ab) / length2, 0.0, 1.0);
+    const QPointF nearest = a + t * ab;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+  }
+
   forms::Image image;
 };
 
@@ -178,6 +236,33 @@ TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
   EXPECT_EQ(At(150, 70), QColor(Qt::blue));
   canvas.LineTo(190, 90);
   EXPECT_EQ(At(170, 90), QColor(Qt::blue));
+}
+
+// A stroke, drawn in either direction, covers the same pixels, and those are the stroke's own:
+// every device pixel wholly inside the round-ended band is the pen's colour, every one wholly
+// outside it (or outside the w pixels from x - w/2 on, which the next erase clears) is untouched.
+TEST_F(CanvasTest, StrokeCoversTheSamePixelsWhicheverWayItIsDrawn) {
+  const struct {
+    const char* name;
+    QPoint from, to;
+  } strokes[] = {
+      {"horizontal", {20, 50}, {170, 50}}, {"vertical", {100, 15}, {100, 85}},
+      {"falling diagonal", {40, 15}, {110, 85}}, {"rising diagonal", {40, 85}, {110, 15}},
+      {"shallow", {30, 60}, {170, 35}},   {"dot", {100, 50}, {100, 50}},
+  };
+  const QColor pen(Qt::blue);
+  for (const auto& stroke : strokes) {
+    for (int width : {1, 5, 10}) {
+      SCOPED_TRACE(testing::Message() << stroke.name << ", pen " << width);
+      const QImage forth = Stroke(stroke.from, stroke.to, width, pen);
+      const QImage back = Stroke(stroke.to, stroke.from, width, pen);
+      EXPECT_GT(Covered(forth), 0);
+      EXPECT_EQ(Covered(forth), Covered(back));
+      EXPECT_TRUE(forth == back);
+      EXPECT_EQ(Misplaced(forth, stroke.from, stroke.to, width, pen), 0);
+      EXPECT_EQ(Misplaced(back, stroke.from, stroke.to, width, pen), 0);
+    }
+  }
 }
 
 TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
