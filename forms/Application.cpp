@@ -1,10 +1,12 @@
 // Application start-up: the choice of platform (XWayland in a Wayland session, Wayland itself
-// where there is no X display), one plain line where none can start, and the end of the program
-// with its window.
+// where there is no X display), one plain line where none can start or a scale factor cannot be
+// used, and the end of the program with its window.
 #include "Application.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <xcb/xproto.h>
 #include <QAbstractNativeEventFilter>
@@ -89,8 +91,32 @@ struct StartupMessages {
   }
 };
 
+// The first scale factor in Qt's settings that Qt would take but cannot draw with: 0, below 0, or
+// not finite. Qt reads each as it reads it here; what is no number at all it ignores, and so do we.
+std::optional<QString> UnusableScaleFactor() {
+  const auto unusable = [](double factor) { return !(std::isfinite(factor) && factor > 0); };
+  bool number = false;
+  const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+  if (unusable(factor.toDouble(&number)) && number)
+    return QStringLiteral("\"%1\" (QT_SCALE_FACTOR)").arg(QString::fromLocal8Bit(factor));
+  // One factor a screen, in screen order ("1;2") or by the screen's name ("HDMI-1=2;DP-1=1").
+  const QString perScreen = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
+  for (const QString& entry : perScreen.split(QLatin1Char(';'))) {
+    const QString value = entry.mid(entry.lastIndexOf(QLatin1Char('=')) + 1);
+    if (unusable(value.toDouble(&number)) && number)
+      return QStringLiteral("\"%1\" in \"%2\" (QT_SCREEN_SCALE_FACTORS)").arg(value, perScreen);
+  }
+  return std::nullopt;
+}
+
 // Everything that has to happen before Qt starts; returns whether the platform was chosen here.
 bool BeforeQtStarts(const char* programName) {
+  if (const std::optional<QString> factor = UnusableScaleFactor()) {
+    std::fprintf(stderr, "%s: cannot use the scale factor %s: it must be a finite number above 0\n",
+                 qPrintable(QFileInfo(QString::fromLocal8Bit(programName)).fileName()),
+                 qPrintable(*factor));
+    std::exit(1);
+  }
   StartupMessages::Hold(programName);
   return ChoosePlatform();
 }

@@ -12,16 +12,35 @@ namespace forms {
 namespace {
 constexpr double kLayoutDpi = 96;
 
-// Antialiased drawing in layout pixels, whatever the bitmap's pixel ratio.
+// The device pixels that stand for a rectangle of layout pixels: each edge scaled by the pixel
+// ratio and rounded, as Qt rounds a fill's edges.
+QRect DevicePixels(const QRect& area, qreal ratio) {
+  return QRect(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
+               QPoint(qRound((area.right() + 1) * ratio) - 1,
+                      qRound((area.bottom() + 1) * ratio) - 1));
+}
+
+// Drawing in layout pixels, whatever the bitmap's pixel ratio, kept to the device pixels of one
+// rectangle: every stroke, fill and text stays inside what a fill of the same rectangle covers, at
+// any ratio, whole or not.
 class Painter : public QPainter {
  public:
-  explicit Painter(QImage& image) : QPainter(&image) { setRenderHint(QPainter::Antialiasing); }
+  Painter(QImage& image, const QRect& area, bool antialiased) : QPainter(&image) {
+    setRenderHint(QPainter::Antialiasing, antialiased);
+    // Qt's painter scales by a ratio above 1 by itself, but not by one below: start from device
+    // pixels, then scale to layout pixels here.
+    const qreal scaled = deviceTransform().m11();
+    const qreal ratio = image.devicePixelRatio();
+    scale(1 / scaled, 1 / scaled);
+    setClipRect(DevicePixels(area, ratio));
+    scale(ratio, ratio);
+  }
 };
 
 // Fills whole pixels. Not antialiased: an antialiased fill can leave 1/255 of what was below in
 // its last column.
 void Fill(QImage& image, const QRect& area, QColor color) {
-  QPainter(&image).fillRect(area, color);
+  Painter(image, area, false).fillRect(area, color);
 }
 }  // namespace
 
@@ -44,8 +63,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   const QRectF box =
       QRectF(left, top, right - left, bottom - top).adjusted(inset, inset, -inset, -inset);
   const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
-  Painter painter(image_.bitmap_);
-  painter.setClipRect(area);
+  Painter painter(image_.bitmap_, area, true);
   painter.setPen(QPen(pen_, penWidth_));
   painter.setBrush(brush_);
   painter.drawEllipse(box);
@@ -65,8 +83,7 @@ void Canvas::LineTo(int x, int y) {
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
                              QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
                            .adjusted(-before, -before, after, after);
-  Painter painter(image_.bitmap_);
-  painter.setClipRect(stroke);
+  Painter painter(image_.bitmap_, stroke, true);
   painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   if (to == penPos_ && penWidth_ <= 1) {
     // Qt draws a one-pixel point in the next pixel down and right, which the clip removes.
@@ -82,9 +99,16 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::TextOut(int x, int y, const QString& text) {
   const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
+  // A text drawn where the last one was replaces it whole: a wipe of the picture's own may miss
+  // parts of a glyph that another font draws, where a shorter text no longer covers them.
+  if (QPoint(x, y) == textAt_ && !cell.contains(textCell_)) {
+    Fill(image_.bitmap_, textCell_, brush_);
+    image_.Changed(textCell_);
+  }
+  textAt_ = QPoint(x, y);
+  textCell_ = cell;
   Fill(image_.bitmap_, cell, brush_);
-  Painter painter(image_.bitmap_);
-  painter.setClipRect(cell);
+  Painter painter(image_.bitmap_, cell, true);
   painter.setFont(font_);
   // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
   painter.setPen(Qt::black);
@@ -111,16 +135,26 @@ Image::Image(QWidget* parent, QRect geometry, std::function<void(QObject* sender
 
 Canvas& Image::GetCanvas() {
   if (!canvas_) {
-    const double ratio = devicePixelRatioF();
-    bitmap_ = QImage(size() * ratio, QImage::Format_RGB32);
-    bitmap_.setDevicePixelRatio(ratio);
-    bitmap_.fill(Qt::white);
+    MakeBitmap();
     canvas_.emplace(*this);
   }
   return *canvas_;
 }
 
+void Image::MakeBitmap() {
+  const double ratio = devicePixelRatioF();
+  bitmap_ = QImage(size() * ratio, QImage::Format_RGB32);
+  bitmap_.setDevicePixelRatio(ratio);
+  bitmap_.fill(Qt::white);
+}
+
 void Image::paintEvent(QPaintEvent*) {
+  // Qt repaints the whole window after its pixel ratio changes, whatever the platform and Qt's
+  // version: the picture is drawn anew at the new ratio here, so that it is never shown scaled.
+  if (canvas_ && bitmap_.devicePixelRatio() != devicePixelRatioF()) {
+    MakeBitmap();
+    if (OnRescale) OnRescale(this);
+  }
   dirty_ = QRect();
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), bitmap_);

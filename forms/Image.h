@@ -37,7 +37,8 @@ class Canvas {
   // A line with round ends from the pen's position, which then moves to (x, y); a line of no
   // length is a dot as wide as the pen.
   void LineTo(int x, int y);
-  // Text with its top-left corner at (x, y) on an opaque background of the brush colour.
+  // Text with its top-left corner at (x, y) on an opaque background of the brush colour; it
+  // replaces the text last drawn at the same point, whose cell it covers too.
   void TextOut(int x, int y, const QString& text);
 
   // The colour at layout pixel (x, y).
@@ -51,6 +52,9 @@ class Canvas {
   QFont font_;
   QFontMetrics metrics_{font_};
   QPoint penPos_;
+  // The last text's top-left corner and the cell it covered.
+  QPoint textAt_;
+  QRect textCell_;
 };
 
 class Image : public QWidget {
@@ -58,11 +62,15 @@ class Image : public QWidget {
   explicit Image(QWidget* parent);
   Image(QWidget* parent, QRect geometry, std::function<void(QObject* sender)> onClick);
 
-  // The bitmap is made on first access, at the control's size and its screen's pixel ratio.
+  // The bitmap is made on first access, white, at the control's size and its screen's pixel ratio.
   Canvas& GetCanvas();
   const QImage& Bitmap() const { return bitmap_; }
 
   std::function<void(QObject* sender)> OnClick;
+  // Runs when the window's pixel ratio has changed (it moved to a screen of another scale, or its
+  // screen's scale changed), before the picture is shown again: the bitmap has been made anew,
+  // white, at the new ratio, and the handler draws the whole picture on it.
+  std::function<void(QObject* sender)> OnRescale;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -77,6 +85,8 @@ class Image : public QWidget {
     dirty_ |= area;
     update(dirty_);
   }
+
+  void MakeBitmap();
 
   QImage bitmap_;
   QRect dirty_;

@@ -27,6 +27,7 @@ class TForm1 : public forms::Form {
   int32_t LinkPx = 0;      // px, drawn link length
   double Elapsed = 0;      // s of simulated time with the link up
   bool Fallen = false;     // the link has swung down in this game
+  bool Drawn = false;      // a picture of the game has been drawn
 
   void FormCreate(QObject* Sender);
   void Timer1Timer(QObject* Sender);
@@ -34,4 +35,5 @@ class TForm1 : public forms::Form {
   void SetMousePos(QPoint P);
   void FormActivate(QObject* Sender);
   void ImageClick(QObject* Sender);
+  void ImageRescale(QObject* Sender);
 };

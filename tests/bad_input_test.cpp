@@ -38,7 +38,7 @@ class BadInput : public WindowTest<TForm1> {
     PlaceCursor(Form.CenterX);
     Tick();
     EXPECT_TRUE(Form.Timer1->Enabled());
-    EXPECT_EQ(At(Form.CenterX, Form.ClientHeight() / 2 + 40).red(), 255);
+    EXPECT_EQ(At(Form.CenterX, Form.ClientHeight() / 2 + 40), kRed);
   }
 };
 }  // namespace

@@ -1,9 +1,17 @@
-// Either game's window leaves no trace behind: after every tick the persistent bitmap is exactly
-// the picture that the same state draws on a fresh white bitmap. Built once per game; run at
-// pixel ratio 1 and again at 2.
+// Either game's window leaves no trace behind: after every tick, and after every change of pixel
+// ratio, the persistent bitmap is exactly the picture that the same state draws on a fresh white
+// bitmap. Built once per game; run at whole and fractional pixel ratios, on an offscreen desktop
+// of two screens whose second has twice the first's ratio, and with a substitute clock font.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
+
+#include <QFont>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 
 #include "MainUnit.h"
 #include "window_fixture.h"
@@ -71,6 +79,20 @@ class Picture : public WindowTest<TForm1> {
     }
     return strays;
   }
+  // Shows the window on screen n and waits until its picture has been drawn at that screen's
+  // pixel ratio.
+  static bool ShowOn(TForm1& form, int n) {
+    QScreen* screen = QGuiApplication::screens().value(n);
+    if (screen == nullptr) return false;
+    form.setScreen(screen);
+    QRect client(QPoint(0, 0), form.size());
+    client.moveCenter(screen->geometry().center());
+    form.setGeometry(client);
+    form.show();
+    const double ratio = screen->devicePixelRatio();
+    return QTest::qWaitFor([&] { return form.Image->Bitmap().devicePixelRatio() == ratio; }, 5000);
+  }
+
   TForm1 fresh_;
 };
 }  // namespace
@@ -107,4 +129,49 @@ TEST_F(Picture, SwingingDrivenGameLeavesNothingBehind) {
   }
   std::printf("stray pixels summed over 600 ticks and %d restarts: %d\n", restarts, strays);
   EXPECT_EQ(strays, 0);
+}
+
+TEST_F(Picture, ShorterClockTextLeavesNothingOfTheLongerOneBehind) {
+  // Each step shortens the text, or keeps its length with other digits; the tick passes no time.
+  const double clocks[] = {0.39, 0.4, 1.99, 2, 9.99, 10, 10.09, 10.1, 0.77, 0, 88.88, 1};
+  Form.Timer1->SetInterval(0);
+  PlaceCursor(Form.CenterX);
+  int strays = 0;
+  for (double clock : clocks) {
+    Form.Elapsed = clock;
+    Tick();
+    strays += Strays();
+  }
+  const QString font = QFontInfo(QFont(QStringLiteral("arial"))).family();
+  std::printf("clock font %s: %d stray pixels\n", qPrintable(font), strays);
+  EXPECT_EQ(strays, 0);
+  // Under no_liberation.conf the clock must really be drawn in another font.
+  if (qEnvironmentVariable("FONTCONFIG_FILE").endsWith(QLatin1String("no_liberation.conf"))) {
+    EXPECT_NE(font, QStringLiteral("Liberation Sans"));
+  }
+}
+
+TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 2) << "runs on offscreen_two_screens.json";
+  const double first = QGuiApplication::screens()[0]->devicePixelRatio();
+  ASSERT_EQ(QGuiApplication::screens()[1]->devicePixelRatio(), 2 * first);
+  Form.ImageClick(nullptr);
+  PlaceCursor(Form.CenterX + 200);
+  Tick(20);  // a game under way, the cart off centre and the links swinging
+  for (int screen : {1, 0, 1}) {
+    SCOPED_TRACE(testing::Message() << "to screen " << screen);
+    const auto model = *Form.Model;
+    const int cartX = Form.CartX;
+    const double elapsed = Form.Elapsed;
+    ASSERT_TRUE(ShowOn(Form, screen));
+    ASSERT_TRUE(ShowOn(fresh_, screen));
+    EXPECT_EQ(Strays(), 0);
+    EXPECT_EQ(Form.Image->Bitmap().size(), Form.Image->size() * Form.Image->devicePixelRatioF());
+    // The game itself is untouched: the model bit for bit, the cart's place and the clock.
+    EXPECT_EQ(std::memcmp(&model, Form.Model.get(), sizeof model), 0);
+    EXPECT_EQ(Form.CartX, cartX);
+    EXPECT_EQ(Form.Elapsed, elapsed);
+    Tick(5);
+    EXPECT_EQ(Strays(), 0);
+  }
 }

@@ -41,6 +41,7 @@ TForm1::TForm1() {
   Timer1 = new forms::Timer(this, 40, [this](QObject* sender) { Timer1Timer(sender); });
   Image = new forms::Image(this, QRect(0, 0, 105, 105),
                            [this](QObject* sender) { ImageClick(sender); });
+  Image->OnRescale = [this](QObject* sender) { ImageRescale(sender); };
   OnActivate = [this](QObject* sender) { FormActivate(sender); };
   FormCreate(this);
 }
@@ -114,6 +115,7 @@ void TForm1::DrawPendulum() {
   canvas.LineTo(x2, y2);
   canvas.SetPenWidth(10);
   canvas.LineTo(x2, y2);
+  Drawn = true;
 }
 
 void TForm1::SetMousePos(QPoint P) {
@@ -138,4 +140,11 @@ void TForm1::ImageClick(QObject*) {
   DrawPendulum();
   SetMousePos(ClientCenter());
   Timer1->SetEnabled(true);
+}
+
+void TForm1::ImageRescale(QObject*) {
+  // The bitmap is new and white: the game as it stands is drawn on it again, unchanged.
+  if (!Drawn) return;  // nothing but white before the first tick
+  Image->GetCanvas().SetBrushColor(kWhite);
+  DrawPendulum();
 }

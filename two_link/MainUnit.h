@@ -29,6 +29,7 @@ class TForm1 : public forms::Form {
   int32_t Link2Px = 0;     // px, drawn length of link 2
   double Elapsed = 0;      // s of simulated time with both links up
   bool Fallen = false;     // a link has swung down in this game
+  bool Drawn = false;      // a picture of the game has been drawn
 
   void FormCreate(QObject* Sender);
   void Timer1Timer(QObject* Sender);
@@ -36,4 +37,5 @@ class TForm1 : public forms::Form {
   void SetMousePos(QPoint P);
   void FormActivate(QObject* Sender);
   void ImageClick(QObject* Sender);
+  void ImageRescale(QObject* Sender);
 };
