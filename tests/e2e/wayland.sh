@@ -2,8 +2,10 @@
 # Plays a game in a real Wayland compositor: sway on its headless backend, either through XWayland
 # (as a desktop session starts it) or as a native Wayland client with XWayland off. A virtual mouse
 # (wayvnc, fed by vnc_pointer) steers it, and the compositor's screenshots (grim) judge it. Run as
-# root, the compositor and the game run as an unprivileged user made for the test.
-# Usage: wayland.sh xwayland|native PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
+# root, the compositor and the game run as an unprivileged user made for the test. In the mode
+# "scales" the game runs natively beside a second output of scale 2, opens there and is moved
+# from one output to the other, and must be drawn crisp at scale 2 each time.
+# Usage: wayland.sh xwayland|native|scales PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
 set -euo pipefail
 
 mode=$1 game=$2 width=$3 height=$4 pointer=$5
@@ -90,6 +92,14 @@ click_at() {
   "$pointer" "$port" move "$1" "$2" click
 }
 
+if [[ $mode == scales ]]; then
+  # A screen of scale 2, 1024 x 768 layout pixels, to the right of the first; new windows open
+  # there.
+  sway_msg create_output >/dev/null
+  sway_msg output HEADLESS-2 resolution 2048x1536 position 1024 0 scale 2 >/dev/null
+  sway_msg focus output HEADLESS-2 >/dev/null
+fi
+
 # A copy in the test's own folder, which the test's user can reach wherever the build lies.
 cp "$game" "$work/game"
 start game.log WAYLAND_DISPLAY="$wayland" ${x_display:+DISPLAY=$x_display} "$work/game"
@@ -113,6 +123,57 @@ size=$(jq -r '"\(.window_rect.width)x\(.window_rect.height)"' <<<"$node")
 [[ "$size" == "${width}x$height" ]] || fail "client $size"
 client="${width}x${height}+${cx}+${cy}"
 echo "$mode: window '$title', a $shell client ${size} at $cx,$cy"
+
+# The game's client area in the device pixels of output $1, as WxH+X+Y.
+client_on() {
+  local node output
+  node=$(game_node)
+  output=$(sway_msg -t get_outputs | jq -c --arg name "$1" '.[] | select(.name == $name)')
+  jq -rn --argjson n "$node" --argjson o "$output" '$o.scale as $s |
+    "\($n.window_rect.width * $s)x\($n.window_rect.height * $s)" +
+    "+\(($n.rect.x + $n.window_rect.x - $o.rect.x) * $s)+\(($n.rect.y + $n.window_rect.y - $o.rect.y) * $s)"'
+}
+# Device pixels of the client area on output HEADLESS-2 that differ from the mean of their
+# aligned 2 x 2 block: none where the compositor doubles a picture drawn at scale 1, many along
+# every edge of one drawn at scale 2.
+sharpness() {
+  run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-2 "$work/hidpi.png"
+  convert "$work/hidpi.png" -crop "$(client_on HEADLESS-2)" +repage "$work/client.png"
+  convert "$work/client.png" -scale 50% -scale 200% "$work/doubled.png"
+  compare -metric AE "$work/client.png" "$work/doubled.png" null: 2>&1 || true
+}
+# Crisp: more sharp pixels than the cart's rim alone gives at scale 2.
+crisp() { sharp=$(sharpness) && ((sharp > 200)); }
+# Whether the game's window is on output $1.
+on_output() {
+  [[ "$(sway_msg -t get_tree | jq -r --argjson pid "$game_pid" \
+    '.. | objects | select(.type? == "output") | select([.. | objects | .pid?] | index($pid)) | .name')" == "$1" ]]
+}
+move_to_output() {
+  sway_msg "[pid=$game_pid] move container to output $1" >/dev/null
+  within 30 on_output "$1" || fail "the window did not move to $1"
+}
+drawn_on_one() {
+  run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-1 "$work/one.png"
+  [[ "$(cart_box_in "$work/one.png" "$(client_on HEADLESS-1)")" != 0x0* ]]
+}
+exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
+
+if [[ $mode == scales ]]; then
+  within 50 crisp || fail "opened on the scale-2 output, yet drawn at scale 1: $sharp sharp pixels"
+  echo "opened on the scale-2 output: $sharp device pixels sharper than a doubled picture"
+  move_to_output HEADLESS-1
+  within 30 drawn_on_one || fail "no cart on the scale-1 output"
+  move_to_output HEADLESS-2
+  within 50 crisp || fail "moved to the scale-2 output, yet drawn at scale 1: $sharp sharp pixels"
+  size=$(game_node | jq -r '"\(.window_rect.width)x\(.window_rect.height)"')
+  [[ "$size" == "${width}x$height" ]] || fail "client $size after the moves"
+  echo "moved to the scale-1 output and back: $sharp device pixels sharper, client still $size"
+  sway_msg "[pid=$game_pid] kill" >/dev/null
+  within 30 exited || fail "the game did not end when its window was closed"
+  wait "$game_pid" || fail "the game exited with status $?"
+  exit 0
+fi
 
 shot() { run WAYLAND_DISPLAY="$wayland" grim "$work/$1.png"; }
 cart_x() { cart_x_in "$work/$1.png" "$client"; }
@@ -167,7 +228,6 @@ same_picture "$work/restarted.png" "$work/later.png" && fail "the restarted game
 echo "a click restarted the game"
 
 # Closed through the compositor, as the window's close button does.
-exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
 sway_msg "[pid=$game_pid] kill" >/dev/null
 within 30 exited || fail "the game did not end when its window was closed"
 status=0

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts a game under each of Qt's scale settings, under Xvfb with openbox. A factor that Qt can
+# use, whole or fractional, gives a window of the scaled size with the whole picture in it: the
+# cart at its scaled size and the link beside it. One that it cannot use (0, below 0, not finite)
+# gives one plain line that names the setting, and status 1. A value that is no number at all is
+# ignored, as Qt ignores it: the game plays at its usual size.
+# Usage: scales.sh PROGRAM CLIENT_WIDTH CLIENT_HEIGHT
+set -euo pipefail
+
+game=$1 game_width=$2 game_height=$3
+source "$(dirname "$0")/../../scripts/xsession.sh"
+start_xsession
+
+# The bounding box (WxH+X+Y) of the pixels of colour $2 in the client area of screenshot $1.
+box_of() {
+  convert "$1" -crop "$client" +repage -fill black -fuzz 5% +opaque "$2" -format %@ info:
+}
+
+shot=$work/shot.png
+# Whether a screenshot shows the red cart and the blue link.
+drawn() {
+  import -window root "$shot"
+  [[ "$(box_of "$shot" '#ff0000')" != 0x0* && "$(box_of "$shot" '#0000ff')" != 0x0* ]]
+}
+
+# Plays under the setting $1 (Qt's scale $2) and prints the cart's width; checks the window's
+# size and that the link is drawn.
+play_scaled() {
+  local setting=$1 factor=$2
+  env "$setting" "$game" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  session_pids+=("$game_pid")
+  win=$(game_window) || fail "$setting: no game window"
+  client_rect "$win"
+  client="${width}x${height}+${cx}+${cy}"
+  local want_width want_height
+  want_width=$(awk -v w="$game_width" -v f="$factor" 'BEGIN { printf "%d", w * f + 0.5 }')
+  want_height=$(awk -v h="$game_height" -v f="$factor" 'BEGIN { printf "%d", h * f + 0.5 }')
+  ((width == want_width && height == want_height)) ||
+    fail "$setting: client ${width}x${height}, not ${want_width}x${want_height}"
+  within 30 drawn || fail "$setting: no cart or no link on screen"
+  local cart
+  cart=$(box_of "$shot" '#ff0000')
+  ! grep -q QPainter "$work/game.log" || fail "$setting: $(head -n 3 "$work/game.log")"
+  close_window "$win" "$game_pid" || fail "$setting: the window did not close"
+  wait "$game_pid" || fail "$setting: the game exited with $?"
+  echo "${cart%%x*}"
+}
+
+cart_width=$(play_scaled QT_SCALE_FACTOR=1 1)
+echo "factor 1: client ${game_width}x${game_height}, cart $cart_width px wide"
+for factor in 0.5 0.75 1.25 1.5 2; do
+  for variable in QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS; do
+    width_now=$(play_scaled "$variable=$factor" "$factor")
+    # Only nearly pure red counts, so the disc's antialiased rim, a pixel or so wide at any scale,
+    # is left out on either side.
+    awk -v got="$width_now" -v d="$cart_width" -v f="$factor" \
+      'BEGIN { exit !(got >= d * f - 3 && got <= d * f + 3) }' ||
+      fail "$variable=$factor: cart $width_now px wide, not about $cart_width x $factor"
+    echo "$variable=$factor: whole picture, cart $width_now px wide"
+  done
+done
+width_now=$(play_scaled QT_SCALE_FACTOR=abc 1)
+echo "QT_SCALE_FACTOR=abc: ignored, as Qt ignores it; cart $width_now px wide"
+
+for setting in QT_SCALE_FACTOR=0 QT_SCALE_FACTOR=-1 QT_SCALE_FACTOR=-0.5 QT_SCALE_FACTOR=nan \
+  QT_SCALE_FACTOR=inf QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
+  QT_SCREEN_SCALE_FACTORS=screen=0; do
+  status=0
+  timeout 10 env "$setting" "$game" >"$work/out" 2>"$work/err" || status=$?
+  ((status == 1)) || fail "$setting: status $status: $(head -n 3 "$work/err")"
+  [[ ! -s "$work/out" ]] || fail "$setting: wrote on its output: $(cat "$work/out")"
+  (($(wc -l <"$work/err") == 1)) || fail "$setting: not one line: $(head -n 3 "$work/err")"
+  grep -q "${setting%%=*}" "$work/err" || fail "$setting: does not name the setting: $(cat "$work/err")"
+  echo "$setting: status 1, '$(cat "$work/err")'"
+done
