@@ -14,6 +14,9 @@ class Application {
 
   // Gives every window the icon drawn in an SVG file or resource.
   void SetIcon(const QString& svg);
+  // Names the program's launcher (its desktop file, without .desktop), by which a desktop ties the
+  // running window to it: natively on Wayland it is the window's app id.
+  void SetDesktopFileName(const QString& id) { QGuiApplication::setDesktopFileName(id); }
 
   // Shows the main window and handles its messages until it is closed; returns the exit code.
   int Run(Form& mainForm);

@@ -5,6 +5,7 @@
 int main(int, char** argv) {
   forms::Application Application(argv[0]);
   Application.SetIcon(QStringLiteral(":/org.poisels.Poisel.svg"));
+  Application.SetDesktopFileName(QStringLiteral("org.poisels.Poisel"));
   TForm1 Form1;
   return Application.Run(Form1);
 }

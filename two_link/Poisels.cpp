@@ -5,6 +5,7 @@
 int main(int, char** argv) {
   forms::Application Application(argv[0]);
   Application.SetIcon(QStringLiteral(":/org.poisels.Tandril.svg"));
+  Application.SetDesktopFileName(QStringLiteral("org.poisels.Tandril"));
   TForm1 Form1;
   return Application.Run(Form1);
 }
