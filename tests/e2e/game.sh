@@ -22,7 +22,13 @@ if ! grep -q "minimum size: $width by $height" <<<"$hints" ||
 fi
 has_icon() { xprop -id "$win" _NET_WM_ICON | grep -q 'Icon ('; }
 within 30 has_icon || fail "no window icon"
-echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon"
+# The launcher finds its window by the class it names.
+name=$(basename "$game")
+launcher="$(dirname "$0")/../../packaging/org.poisels.$name.desktop"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
+[[ -n "$wm_class" ]] || fail "no StartupWMClass in $launcher"
+xprop -id "$win" WM_CLASS | grep -q ", \"$wm_class\"\$" || fail "$(xprop -id "$win" WM_CLASS), not $wm_class"
+echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon, class $wm_class"
 
 pointer_at() {
   [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]]

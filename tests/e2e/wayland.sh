@@ -117,6 +117,10 @@ within 300 window_up || {
 }
 [[ "$(jq -r .name <<<"$node")" == "$title" ]] || fail "title: $(jq -r .name <<<"$node")"
 [[ "$(jq -r .shell <<<"$node")" == "$shell" ]] || fail "a $(jq -r .shell <<<"$node") window, not $shell"
+# Natively the app id ties the window to its launcher, org.poisels.GAME.desktop.
+app_id=org.poisels.$(basename "$game")
+[[ $shell == xwayland || "$(jq -r .app_id <<<"$node")" == "$app_id" ]] ||
+  fail "app id $(jq -r .app_id <<<"$node"), not $app_id"
 cx=$(jq '.rect.x + .window_rect.x' <<<"$node")
 cy=$(jq '.rect.y + .window_rect.y' <<<"$node")
 size=$(jq -r '"\(.window_rect.width)x\(.window_rect.height)"' <<<"$node")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a staging folder and validates the desktop files and metainfo; builds the Debian
-# package twice, from copies at different paths and times, and checks that the bytes agree; runs
-# lintian and hardening-check on it; checks its contents and dependencies; and plays both games
+# packages three times, from copies at different paths and times and once with nocheck, and checks
+# that the bytes agree; runs lintian on the source and binary packages and hardening-check; checks its contents and dependencies; and plays both games
 # installed from it. Usage: check.sh BUILD_DIR
 set -euo pipefail
 
@@ -40,15 +40,18 @@ for page in "$work"/stage/usr/share/man/man6/*.6; do
 done
 echo "install tree valid: $(files bin "" | wc -l) files"
 
-# Two builds of the same tree, a second apart, each in a fresh copy at a path of its own.
+# Two builds of the same tree, a second apart, each in a fresh copy at a path of its own, and a
+# third without the build-time tests.
 "$root/scripts/package" "$work/a" >/dev/null
 sleep 1
 "$root/scripts/package" "$work/b" >/dev/null
+DEB_BUILD_OPTIONS=nocheck "$root/scripts/package" "$work/c" >/dev/null
 for deb in "$work"/a/*.deb; do
   cmp "$deb" "$work/b/$(basename "$deb")" || fail "$(basename "$deb") differs between two builds"
+  cmp "$deb" "$work/c/$(basename "$deb")" || fail "$(basename "$deb") differs built with nocheck"
 done
 deb=$(ls "$work"/a/poisels_*.deb)
-echo "two builds gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
+echo "three builds (one with nocheck) gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
 
 # lintian: no error and no warning; informational and pedantic tags shown for the record. One
 # named exception: lintian passes on what appstreamcli validate-tree finds, and AppStream 1.0
@@ -60,8 +63,10 @@ if ! tree=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1); t
   others=$(grep -E '^ *[EW]: ' <<<"$tree" | grep -v ' url-homepage-missing$' || true)
   [[ -n "$others" ]] || suppress=(--suppress-tags appstream-metadata-validation-failed)
 fi
-lintian --fail-on error,warning --display-info --pedantic "${suppress[@]}" "$work"/a/*.deb || fail "lintian"
-echo "lintian: no error or warning"
+# The .changes names the source package and both binary ones.
+lintian --fail-on error,warning --display-info --pedantic "${suppress[@]}" "$work"/a/*.changes ||
+  fail "lintian"
+echo "lintian: no error or warning on the source and binary packages"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
 for file in $(files games .gz) share/doc/poisels/copyright share/doc/poisels/changelog.gz; do
