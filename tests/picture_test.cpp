@@ -158,6 +158,9 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
   Form.ImageClick(nullptr);
   PlaceCursor(Form.CenterX + 200);
   Tick(20);  // a game under way, the cart off centre and the links swinging
+  // Ticks only by hand from here, so that the waits below let no time pass in the game.
+  Form.Timer1->SetEnabled(false);
+  fresh_.Timer1->SetEnabled(false);
   for (int screen : {1, 0, 1}) {
     SCOPED_TRACE(testing::Message() << "to screen " << screen);
     const auto model = *Form.Model;
