@@ -91,19 +91,23 @@ struct StartupMessages {
   }
 };
 
-// The first scale factor in Qt's settings that Qt would take but cannot draw with: 0, below 0, or
-// not finite. Qt reads each as it reads it here; what is no number at all it ignores, and so do we.
-std::optional<QString> UnusableScaleFactor() {
-  const auto unusable = [](double factor) { return !(std::isfinite(factor) && factor > 0); };
+// Whether a setting's value is a number that Qt would take as a scale factor but cannot draw
+// with: 0, below 0, or not finite. What is no number at all Qt ignores, and so do we.
+bool UnusableFactor(const QString& value) {
   bool number = false;
-  const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
-  if (unusable(factor.toDouble(&number)) && number)
-    return QStringLiteral("\"%1\" (QT_SCALE_FACTOR)").arg(QString::fromLocal8Bit(factor));
+  const double factor = value.toDouble(&number);
+  return number && !(std::isfinite(factor) && factor > 0);
+}
+
+// The first unusable scale factor in Qt's settings, named with its setting.
+std::optional<QString> UnusableScaleFactor() {
+  const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR");
+  if (UnusableFactor(factor)) return QStringLiteral("\"%1\" (QT_SCALE_FACTOR)").arg(factor);
   // One factor a screen, in screen order ("1;2") or by the screen's name ("HDMI-1=2;DP-1=1").
   const QString perScreen = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
   for (const QString& entry : perScreen.split(QLatin1Char(';'))) {
     const QString value = entry.mid(entry.lastIndexOf(QLatin1Char('=')) + 1);
-    if (unusable(value.toDouble(&number)) && number)
+    if (UnusableFactor(value))
       return QStringLiteral("\"%1\" in \"%2\" (QT_SCREEN_SCALE_FACTORS)").arg(value, perScreen);
   }
   return std::nullopt;
@@ -111,13 +115,12 @@ std::optional<QString> UnusableScaleFactor() {
 
 // Everything that has to happen before Qt starts; returns whether the platform was chosen here.
 bool BeforeQtStarts(const char* programName) {
+  StartupMessages::Hold(programName);
   if (const std::optional<QString> factor = UnusableScaleFactor()) {
     std::fprintf(stderr, "%s: cannot use the scale factor %s: it must be a finite number above 0\n",
-                 qPrintable(QFileInfo(QString::fromLocal8Bit(programName)).fileName()),
-                 qPrintable(*factor));
+                 qPrintable(StartupMessages::program), qPrintable(*factor));
     std::exit(1);
   }
-  StartupMessages::Hold(programName);
   return ChoosePlatform();
 }
 

@@ -162,6 +162,17 @@ drawn_on_one() {
   [[ "$(cart_box_in "$work/one.png" "$(client_on HEADLESS-1)")" != 0x0* ]]
 }
 exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
+# Closes the game through the compositor, as the window's close button does: it must end with
+# status 0, having written nothing on its output.
+close_game() {
+  sway_msg "[pid=$game_pid] kill" >/dev/null
+  within 30 exited || fail "the game did not end when its window was closed"
+  local status=0
+  wait "$game_pid" || status=$?
+  ((status == 0)) || fail "the game exited with status $status"
+  grep -q . "$work/game.log" && { echo "the game wrote:" >&2; cat "$work/game.log" >&2; fail "output"; }
+  echo "closed cleanly, status 0, nothing written on its output"
+}
 
 if [[ $mode == scales ]]; then
   within 50 crisp || fail "opened on the scale-2 output, yet drawn at scale 1: $sharp sharp pixels"
@@ -173,9 +184,7 @@ if [[ $mode == scales ]]; then
   size=$(game_node | jq -r '"\(.window_rect.width)x\(.window_rect.height)"')
   [[ "$size" == "${width}x$height" ]] || fail "client $size after the moves"
   echo "moved to the scale-1 output and back: $sharp device pixels sharper, client still $size"
-  sway_msg "[pid=$game_pid] kill" >/dev/null
-  within 30 exited || fail "the game did not end when its window was closed"
-  wait "$game_pid" || fail "the game exited with status $?"
+  close_game
   exit 0
 fi
 
@@ -231,11 +240,4 @@ shot later
 same_picture "$work/restarted.png" "$work/later.png" && fail "the restarted game does not run"
 echo "a click restarted the game"
 
-# Closed through the compositor, as the window's close button does.
-sway_msg "[pid=$game_pid] kill" >/dev/null
-within 30 exited || fail "the game did not end when its window was closed"
-status=0
-wait "$game_pid" || status=$?
-((status == 0)) || fail "the game exited with status $status"
-grep -q . "$work/game.log" && { echo "the game wrote:" >&2; cat "$work/game.log" >&2; fail "output"; }
-echo "closed cleanly, status 0, nothing written on its output"
+close_game

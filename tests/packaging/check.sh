@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs into a staging folder and validates the desktop files and metainfo; builds the Debian
 # packages three times, from copies at different paths and times and once with nocheck, and checks
-# that the bytes agree; runs lintian on the source and binary packages and hardening-check; checks its contents and dependencies; and plays both games
-# installed from it. Usage: check.sh BUILD_DIR
+# that the bytes agree; runs lintian on the source and binary packages, and hardening-check; checks
+# the package's contents and dependencies; and plays both games installed from it.
+# Usage: check.sh BUILD_DIR
 set -euo pipefail
 
 build=$1
