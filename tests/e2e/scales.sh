@@ -23,44 +23,48 @@ drawn() {
   [[ "$(box_of "$shot" '#ff0000')" != 0x0* && "$(box_of "$shot" '#0000ff')" != 0x0* ]]
 }
 
-# Plays under the setting $1 (Qt's scale $2) and prints the cart's width; checks the window's
-# size and that the link is drawn.
+# Plays under the setting $1 and prints the cart's width and the scale that Qt applied, which
+# must be one of $2...: the window has that scale's size and the link is drawn.
 play_scaled() {
-  local setting=$1 factor=$2
+  local setting=$1 factors=("${@:2}") factor applied=
   env "$setting" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   session_pids+=("$game_pid")
   win=$(game_window) || fail "$setting: no game window"
   client_rect "$win"
   client="${width}x${height}+${cx}+${cy}"
-  local want_width want_height
-  want_width=$(awk -v w="$game_width" -v f="$factor" 'BEGIN { printf "%d", w * f + 0.5 }')
-  want_height=$(awk -v h="$game_height" -v f="$factor" 'BEGIN { printf "%d", h * f + 0.5 }')
-  ((width == want_width && height == want_height)) ||
-    fail "$setting: client ${width}x${height}, not ${want_width}x${want_height}"
+  for factor in "${factors[@]}"; do
+    awk -v w="$game_width" -v h="$game_height" -v f="$factor" -v gw="$width" -v gh="$height" \
+      'BEGIN { exit !(int(w * f + 0.5) == gw && int(h * f + 0.5) == gh) }' && applied=$factor && break
+  done
+  [[ -n "$applied" ]] || fail "$setting: client ${width}x${height}, not at scale ${factors[*]}"
   within 30 drawn || fail "$setting: no cart or no link on screen"
   local cart
   cart=$(box_of "$shot" '#ff0000')
   ! grep -q QPainter "$work/game.log" || fail "$setting: $(head -n 3 "$work/game.log")"
   close_window "$win" "$game_pid" || fail "$setting: the window did not close"
   wait "$game_pid" || fail "$setting: the game exited with $?"
-  echo "${cart%%x*}"
+  echo "${cart%%x*} $applied"
 }
 
-cart_width=$(play_scaled QT_SCALE_FACTOR=1 1)
+read -r cart_width _ < <(play_scaled QT_SCALE_FACTOR=1 1)
 echo "factor 1: client ${game_width}x${game_height}, cart $cart_width px wide"
 for factor in 0.5 0.75 1.25 1.5 2; do
   for variable in QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS; do
-    width_now=$(play_scaled "$variable=$factor" "$factor")
+    allowed=("$factor")
+    # Qt 6.8 ignores a screen's own factor below 1 (6.4 applies it); the game then plays at its
+    # usual size.
+    [[ $variable == QT_SCREEN_SCALE_FACTORS && $factor == 0.* ]] && allowed+=(1)
+    read -r width_now applied < <(play_scaled "$variable=$factor" "${allowed[@]}")
     # Only nearly pure red counts, so the disc's antialiased rim, a pixel or so wide at any scale,
     # is left out on either side.
-    awk -v got="$width_now" -v d="$cart_width" -v f="$factor" \
+    awk -v got="$width_now" -v d="$cart_width" -v f="$applied" \
       'BEGIN { exit !(got >= d * f - 3 && got <= d * f + 3) }' ||
-      fail "$variable=$factor: cart $width_now px wide, not about $cart_width x $factor"
-    echo "$variable=$factor: whole picture, cart $width_now px wide"
+      fail "$variable=$factor: cart $width_now px wide, not about $cart_width x $applied"
+    echo "$variable=$factor: whole picture at scale $applied, cart $width_now px wide"
   done
 done
-width_now=$(play_scaled QT_SCALE_FACTOR=abc 1)
+read -r width_now _ < <(play_scaled QT_SCALE_FACTOR=abc 1)
 echo "QT_SCALE_FACTOR=abc: ignored, as Qt ignores it; cart $width_now px wide"
 
 for setting in QT_SCALE_FACTOR=0 QT_SCALE_FACTOR=-1 QT_SCALE_FACTOR=-0.5 QT_SCALE_FACTOR=nan \
