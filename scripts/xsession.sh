@@ -23,8 +23,10 @@ start_xsession() {
   export DISPLAY
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   session_pids+=($!)
-  within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "no window manager"
+  # openbox claims the screen before it loads its theme, which on its first start on a fresh
+  # system builds the font caches and takes seconds; a window mapped meanwhile is never managed
+  # (it stays unmapped). The theme's name on the root window says the loading is over.
+  within 300 sh -c 'xprop -root _OB_THEME | grep -q "="' || fail "no window manager"
   # Xvfb starts the pointer at the screen's centre, which is where the games put it.
   xdotool mousemove 5 5
 }
@@ -58,7 +60,7 @@ start_game() {
   "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
   session_pids+=("$game_pid")
-  win=$(game_window) || fail "no game window"
+  win=$(game_window) || fail "no game window; the game wrote: $(cat "$work/game.log")"
 }
 
 # Waits for the game's window and prints its id.

@@ -2,7 +2,8 @@
 # Installs into a staging folder and validates the desktop files and metainfo; builds the Debian
 # packages three times, from copies at different paths and times and once with nocheck, and checks
 # that the bytes agree; runs lintian on the source and binary packages, and hardening-check; checks
-# the package's contents and dependencies; and plays both games installed from it.
+# the package's contents and dependencies; plays both games installed from it; runs the package's
+# own tests with autopkgtest in a throwaway system; and builds it twice more under reprotest.
 # Usage: check.sh BUILD_DIR
 set -euo pipefail
 
@@ -113,3 +114,8 @@ fi
 "$root/tests/e2e/game.sh" "$work/root/usr/games/Poisel" 800 260 >/dev/null
 "$root/tests/e2e/game.sh" "$work/root/usr/games/Tandril" 800 459 >/dev/null
 echo "both games from the package play"
+
+# The package's own tests, on the package installed in a throwaway system.
+"$here/autopkgtest.sh" "$work/a"
+# Two builds under reprotest's variations.
+"$here/reprotest.sh" "$work/a"

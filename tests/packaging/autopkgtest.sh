@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the package's own tests (debian/tests) with autopkgtest in a throwaway system: a fresh
+# minimal one of this machine's release, made with mmdebstrap from this machine's package sources,
+# entered through autopkgtest's chroot back end and removed afterwards. Nothing is installed on
+# this machine itself. Needs root, or sudo. Usage: autopkgtest.sh DIST_DIR (with the .deb and .dsc)
+set -euo pipefail
+
+dist=$1
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  [[ -s "$file" ]] && sources+=("$file")
+done
+testbed=$(mktemp -d /var/tmp/poisels-testbed.XXXXXX)
+mounted=()
+# Unmounts before removing, and never removes across a file system: /dev is bound inside.
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${sudo[@]}" umount -R "${mounted[i]}" || true; done
+  "${sudo[@]}" rm -rf --one-file-system "$testbed"
+}
+trap cleanup EXIT
+
+start=$(date +%s)
+"${sudo[@]}" mmdebstrap --variant=apt --quiet "$release" "$testbed" "${sources[@]}" </dev/null
+"${sudo[@]}" mount -t proc proc "$testbed/proc" && mounted+=("$testbed/proc")
+"${sudo[@]}" mount --rbind /dev "$testbed/dev" && mounted+=("$testbed/dev")
+"${sudo[@]}" mount --make-rslave "$testbed/dev"
+status=0
+"${sudo[@]}" autopkgtest --apt-upgrade "$dist"/poisels_*.deb "$dist"/poisels_*.dsc \
+  -- chroot "$testbed" >"$testbed.log" 2>&1 || status=$?
+if ((status != 0)); then
+  tail -n 40 "$testbed.log" >&2
+  rm -f "$testbed.log"
+  echo "FAIL: autopkgtest ended with status $status" >&2
+  exit 1
+fi
+summary=$(sed -n '/@@@@ summary/,$p' "$testbed.log" | grep -E '^[^ ]+ +(PASS|FAIL|SKIP|FLAKY)' |
+  tr -s ' ' | paste -sd ';')
+rm -f "$testbed.log"
+echo "autopkgtest on a fresh $release, $(($(date +%s) - start)) s: $summary"
