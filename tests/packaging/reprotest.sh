@@ -22,4 +22,6 @@ if ((status != 0)) || ! grep -q '^Reproduction successful' "$work/log"; then
   echo "FAIL: reprotest ended with status $status" >&2
   exit 1
 fi
-echo "reprotest: two builds, every variation but user_group, the same bytes ($(($(date +%s) - start)) s)"
+echo "reprotest: the same bytes from two builds ($(($(date +%s) - start)) s), varying environment," \
+  "build_path, kernel, aslr, num_cpus, time, fileordering, domain_host, home, locales, exec_path," \
+  "timezone and umask; not user_group (it needs further users and groups, and sudo)"
