@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the source package twice with reprotest and checks that the binary packages are the same
-# bytes. Between the builds reprotest varies every variation that works as root here: the
-# environment, the build path, the kernel it reports, address-space randomisation, the number of
-# CPUs, the time (faketime), the file order (disorderfs), the domain and host name, HOME, the
-# locale, PATH, the time zone and the umask. Left out: user_group, which needs further users and
-# groups to build as, made for the purpose, and sudo. Usage: reprotest.sh DIST_DIR (with the .dsc)
+# bytes. Between the builds reprotest varies every one of its variations that works as root here
+# (the list is below). Left out: user_group, which needs further users and groups to build as,
+# made for the purpose, and sudo; and domain_host where no user namespace can be made (inside a
+# chroot, as in scripts/fresh-check), since it needs one.
+# Usage: reprotest.sh DIST_DIR (with the .dsc)
 set -euo pipefail
 
 dist=$1
@@ -12,16 +12,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-source --no-check -x "$dist"/poisels_*.dsc "$work/poisels" >/dev/null
 cd "$work/poisels"
+# reprotest's variations (reprotest --help); the ones left out here, and why.
+variations=(environment build_path kernel aslr num_cpus time user_group fileordering domain_host
+  home locales exec_path timezone umask)
+left_out=(user_group)
+why="user_group, which needs further users and groups, and sudo"
+if ! unshare -r --uts true 2>/dev/null; then
+  left_out+=(domain_host)
+  why+="; domain_host, which needs a user namespace, and none can be made here"
+fi
+varied=()
+for variation in "${variations[@]}"; do
+  [[ " ${left_out[*]} " == *" $variation "* ]] || varied+=("$variation")
+done
 start=$(date +%s)
 status=0
 # The number of CPUs varies between half of them and all.
-reprotest --no-diffoscope --vary=-user_group --min-cpus "$(($(nproc) > 1 ? $(nproc) / 2 : 1))" . \
-  >"$work/log" 2>&1 || status=$?
+reprotest --no-diffoscope --variations="$(IFS=,; echo "${varied[*]}")" \
+  --min-cpus "$(($(nproc) > 1 ? $(nproc) / 2 : 1))" . >"$work/log" 2>&1 || status=$?
 if ((status != 0)) || ! grep -q '^Reproduction successful' "$work/log"; then
-  tail -n 40 "$work/log" >&2
+  grep -iE 'error|fail|denied|not permitted|cannot' "$work/log" | tail -n 20 >&2
   echo "FAIL: reprotest ended with status $status" >&2
   exit 1
 fi
-echo "reprotest: the same bytes from two builds ($(($(date +%s) - start)) s), varying environment," \
-  "build_path, kernel, aslr, num_cpus, time, fileordering, domain_host, home, locales, exec_path," \
-  "timezone and umask; not user_group (it needs further users and groups, and sudo)"
+echo "reprotest: the same bytes from two builds ($(($(date +%s) - start)) s), varying: ${varied[*]};" \
+  "left out: $why"
