@@ -1,0 +1,226 @@
+// What either game's window does alike, through its real handlers, cursor and pixels on the
+// offscreen platform: built into each game's window test, which describes its game in kGame.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "game_window.h"
+
+TEST_F(GameWindow, StartsWithAGameReady) {
+  EXPECT_EQ(Form.windowTitle().toStdString(),
+            "Poisel" + std::string(50, ' ') + "Click screen to restart");
+  EXPECT_EQ(Form.ClientWidth(), kGame.client.width());
+  EXPECT_EQ(Form.ClientHeight(), kGame.client.height());
+  EXPECT_EQ(Form.Image->Bitmap().size(), kGame.client);
+  EXPECT_TRUE(Form.Timer1->Enabled());
+  EXPECT_EQ(Form.Timer1->Interval(), kGame.interval);
+  EXPECT_EQ(Form.CenterX, kGame.cursorHome.x());
+  for (double angle : LinkAngles()) EXPECT_NEAR(angle, kGame.upright, kGame.tilt);
+  EXPECT_EQ(At(Form.CenterX, kGame.cartY), kWhite);  // nothing is drawn before the first tick
+}
+
+TEST_F(GameWindow, TickErasesOnlyThePreviousPictureAndTheClock) {
+  Form.CartX = 100;  // where the previous picture stood
+  PlaceCart(100);
+  Blacken();
+  Tick();
+  for (const auto& p : kGame.erasing) {
+    EXPECT_EQ(At(p.x, p.y) == kWhite, p.erased) << p.x << ", " << p.y;
+  }
+}
+
+TEST_F(GameWindow, DriveIsTheCursorsDistanceFromTheCart) {
+  for (const auto& row : kGame.drives) {
+    SCOPED_TRACE(testing::Message() << "cart " << row.cartX << " cursor " << row.cursorX);
+    PlaceCart(row.cartX);
+    PlaceCursor(row.cursorX);
+    Tick();
+    ASSERT_EQ(Form.CartX, row.cartX);
+    EXPECT_EQ(Form.Model->Drive, row.drive);
+  }
+}
+
+TEST_F(GameWindow, FallBandEdgesForEveryLink) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto [from, to] = kGame.fallBand;
+  std::vector<std::pair<double, bool>> rows = {{from, false},
+                                               {std::nextafter(from, inf), true},
+                                               {to, false},
+                                               {std::nextafter(to, -inf), true}};
+  for (double angle : kGame.down) rows.emplace_back(angle, true);
+  for (double angle : kGame.up) rows.emplace_back(angle, false);
+  for (const auto& [angle, fallen] : rows) {
+    for (int link = 1; link <= kLinks; ++link) {
+      SCOPED_TRACE(testing::Message() << "link " << link << " at " << angle);
+      std::vector<double> angles(kLinks, kGame.upright);
+      angles[link - 1] = angle;
+      Form.Fallen = false;
+      Freeze(angles);
+      Tick();
+      EXPECT_EQ(Form.Fallen, fallen);
+    }
+  }
+}
+
+TEST_F(GameWindow, ClockStopsAtTheTickThatFindsTheFall) {
+  const Link last = LinkOf(kLinks, Form);
+  last.angle = kGame.toppling.angle;
+  last.angVel = kGame.toppling.angVel;
+  int ticks = 0;
+  while (!Form.Fallen && ticks < 100) {
+    const double before = Form.Elapsed;
+    Tick();
+    ++ticks;
+    if (Form.Fallen) {
+      EXPECT_EQ(Form.Elapsed, before);
+    }
+  }
+  ASSERT_TRUE(Form.Fallen);
+  ASSERT_GT(ticks, 1);
+  const double frozen = Form.Elapsed;
+  const double angle = last.angle;
+  Tick(10);
+  EXPECT_EQ(Form.Elapsed, frozen);
+  EXPECT_NE(last.angle, angle);  // the links go on moving
+  EXPECT_TRUE(Form.Fallen);
+  EXPECT_TRUE(Form.Timer1->Enabled());
+}
+
+TEST_F(GameWindow, ClockShowsHundredthsWithoutTrailingZeros) {
+  for (const auto& row : kGame.clock) {
+    SCOPED_TRACE(row.ticks);
+    for (bool german : {false, true}) {
+      if (german && row.german == nullptr) continue;
+      QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+      Form.ImageClick(nullptr);
+      PlaceCart(0);
+      Tick(row.ticks);
+      ASSERT_FALSE(Form.Fallen);
+      EXPECT_TRUE(ClockShows(QString::fromLatin1(german ? row.german : row.text), kGame.clockArea));
+      if (german) {
+        EXPECT_FALSE(ClockShows(QString::fromLatin1(row.text), kGame.clockArea));
+      }
+    }
+  }
+}
+
+TEST_F(GameWindow, StopsOnceTheCartHasLeftTheView) {
+  const int edge = Form.CenterX;
+  const struct {
+    int cartX;
+    bool running;
+  } rows[] = {{edge, true}, {-edge, true}, {edge + 1, false}, {-edge - 1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cartX);
+    Form.ImageClick(nullptr);
+    PlaceCart(row.cartX);
+    Tick();
+    ASSERT_EQ(Form.CartX, row.cartX);
+    EXPECT_EQ(Form.Timer1->Enabled(), row.running);
+  }
+}
+
+TEST_F(GameWindow, FailedCursorReadKeepsTheDriveAndSkipsTheLeaveTest) {
+  for (int side : {1, -1}) {
+    SCOPED_TRACE(side);
+    Form.ImageClick(nullptr);
+    forms::Mouse::SetCursorSource([] { return std::nullopt; });
+    PlaceCart(side * (Form.CenterX + 1));
+    Form.Model->Drive = side * 1.5;
+    Tick();
+    EXPECT_EQ(Form.CartX, side * (Form.CenterX + 1));
+    EXPECT_EQ(Form.Model->Drive, side * 1.5);
+    EXPECT_TRUE(Form.Timer1->Enabled());
+    // The picture was still drawn, the cart's centre a pixel beyond the edge.
+    EXPECT_EQ(At(side > 0 ? Form.ClientWidth() - 10 : 5, kGame.cartY), kRed);
+
+    forms::Mouse::SetCursorSource(nullptr);  // readable again: the next tick catches up
+    Tick();
+    EXPECT_FALSE(Form.Timer1->Enabled());
+  }
+}
+
+TEST_F(GameWindow, ClickStartsANewGameFromAnyState) {
+  PlaceCart(Form.CenterX + 1);
+  Form.Elapsed = 7;
+  Form.Fallen = true;
+  Tick();
+  ASSERT_FALSE(Form.Timer1->Enabled());
+  const auto* old = Form.Model.get();
+  const std::vector<double> oldAngles = LinkAngles();
+  PlaceCursor(10, 10);
+  Form.ImageClick(nullptr);
+  EXPECT_NE(Form.Model.get(), old);
+  EXPECT_NE(LinkAngles(), oldAngles);
+  EXPECT_EQ(Form.CartX, 0);
+  EXPECT_EQ(Form.Elapsed, 0);
+  EXPECT_FALSE(Form.Fallen);
+  EXPECT_TRUE(Form.Timer1->Enabled());
+  EXPECT_EQ(Form.Model->CartPos, 0);
+  EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), kGame.cursorHome);
+  // The restart picture: cleared, the cart centred with the new tilt, the clock at 0.
+  EXPECT_EQ(At(Form.ClientWidth() - 5, kGame.cartY), kWhite);
+  EXPECT_EQ(At(Form.CenterX, kGame.cartY), kRed);
+  EXPECT_EQ(ViewAngles(Form), LinkAngles());
+  EXPECT_TRUE(ClockShows(QStringLiteral("0"), kGame.clockArea));
+}
+
+TEST_F(GameWindow, ClickAfterTheStopRestartsTicksOneIntervalLater) {
+  PlaceCart(Form.CenterX + 1);
+  Tick();
+  ASSERT_FALSE(Form.Timer1->Enabled());
+  QElapsedTimer clock;
+  qint64 firstTick = -1;
+  auto handler = Form.Timer1->OnTimer;
+  Form.Timer1->OnTimer = [&](QObject* sender) {
+    if (firstTick < 0) firstTick = clock.elapsed();
+    handler(sender);
+  };
+  clock.start();
+  Form.ImageClick(nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstTick >= 0; }, 1000));
+  // One whole interval, less the millisecond the clock may round.
+  EXPECT_GE(firstTick, kGame.interval - 1);
+}
+
+TEST_F(GameWindow, GamesStartFromDifferentTilts) {
+  const std::vector<double> first = LinkAngles();
+  Form.ImageClick(nullptr);
+  const std::vector<double> second = LinkAngles();
+  Form.ImageClick(nullptr);
+  const std::vector<double> third = LinkAngles();
+  for (int n = 0; n < kLinks; ++n) {
+    SCOPED_TRACE(n + 1);
+    EXPECT_NE(first[n], second[n]);
+    EXPECT_NE(second[n], third[n]);
+    for (double angle : {first[n], second[n], third[n]})
+      EXPECT_NEAR(angle, kGame.upright, kGame.tilt);
+  }
+}
+
+TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
+  QCursor::setPos(5, 5);
+  Form.ShowCentered();
+  // Already home before the event loop can deliver the first tick.
+  EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), kGame.cursorHome);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  // The client centred on the 1024 x 768 screen.
+  const QSize free(1024, 768);
+  const QPoint corner((free.width() - kGame.client.width()) / 2,
+                      (free.height() - kGame.client.height()) / 2);
+  EXPECT_EQ(Form.geometry(), QRect(corner, kGame.client));
+  EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), kGame.cursorHome);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QCursor::setPos(5, 5);
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  EXPECT_EQ(QCursor::pos(), QPoint(5, 5));
+  EXPECT_TRUE(Form.Timer1->Enabled());
+}
