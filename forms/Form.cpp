@@ -21,10 +21,15 @@ Form::Form()
 std::optional<QPoint> Form::ClientCursorPos() const {
   // Such a platform reports (0, 0) until the pointer has moved over the window, and the position
   // it reports then is not the client's: the window's own pointer events give it instead.
-  if (Mouse::ReadOnlyOverOwnWindows()) return pointer_;
+  if (Mouse::WindowEventsOnly()) return pointer_;
   const std::optional<QPoint> screen = Mouse::CursorPos();
   if (!screen) return std::nullopt;
   return ScreenToClient(*screen);
+}
+
+void Form::SetClientCursorPos(QPoint client) {
+  // Qt would only warn.
+  if (!Mouse::WindowEventsOnly()) Mouse::SetCursorPos(ClientToScreen(client));
 }
 
 void Form::SetClientSize(int width, int height) {

@@ -23,10 +23,13 @@ class Form : public QWidget {
   QPoint ClientToScreen(QPoint client) const { return mapToGlobal(client); }
   QPoint ScreenToClient(QPoint screen) const { return mapFromGlobal(screen); }
   QPoint ClientCenter() const { return QPoint(ClientWidth() / 2, ClientHeight() / 2); }
-  // The mouse cursor in client coordinates, or nothing when the desktop cannot be read. Where the
-  // cursor can be read only over the program's own windows, its last position over this one, and
-  // nothing before it has been there.
+  // The mouse cursor in client coordinates, or nothing when it cannot be known: on a desktop that
+  // cannot be read now, or, where the platform shows the pointer only through the window's own
+  // events, before the pointer has been over this window; there, its last position over it.
   std::optional<QPoint> ClientCursorPos() const;
+  // Moves the cursor to a client point; where the platform lets no program move the pointer,
+  // nothing happens.
+  void SetClientCursorPos(QPoint client);
 
   // Shows the window with its client area centred on the screen's free area and makes it active;
   // a window too large for that area has its top-left corner kept on the screen instead.

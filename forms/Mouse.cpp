@@ -12,6 +12,10 @@ std::function<std::optional<QPoint>()>& Source() {
   static std::function<std::optional<QPoint>()> source;
   return source;
 }
+std::optional<bool>& WindowEventsOnlyOverride() {
+  static std::optional<bool> only;
+  return only;
+}
 }  // namespace
 
 std::optional<QPoint> Mouse::CursorPos() {
@@ -22,17 +26,20 @@ std::optional<QPoint> Mouse::CursorPos() {
 }
 
 void Mouse::SetCursorPos(QPoint screen) {
-  // Wayland lets no client move the pointer: Qt would only warn.
-  if (ReadOnlyOverOwnWindows()) return;
   QCursor::setPos(screen);
 }
 
-bool Mouse::ReadOnlyOverOwnWindows() {
-  return !Source() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+bool Mouse::WindowEventsOnly() {
+  return WindowEventsOnlyOverride().value_or(
+      QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
 }
 
 void Mouse::SetCursorSource(std::function<std::optional<QPoint>()> source) {
   Source() = std::move(source);
+}
+
+void Mouse::SetWindowEventsOnly(std::optional<bool> only) {
+  WindowEventsOnlyOverride() = only;
 }
 
 }  // namespace forms

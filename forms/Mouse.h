@@ -12,14 +12,16 @@ class Mouse {
  public:
   // The cursor's position, or nothing when the desktop cannot be read.
   static std::optional<QPoint> CursorPos();
-  // Moves the cursor; where the platform does not allow it, nothing happens.
+  // Moves the cursor.
   static void SetCursorPos(QPoint screen);
-  // Whether the cursor can be read only while it is over the program's own windows, as on
-  // Wayland, where it reads in window coordinates, the window standing at (0, 0).
-  static bool ReadOnlyOverOwnWindows();
+  // Whether the platform shows a program the pointer only through its own windows' events, as
+  // Wayland does: there the cursor can be neither read from the desktop nor moved.
+  static bool WindowEventsOnly();
 
-  // Replaces the system cursor as the source of CursorPos, for tests; an empty one restores it.
+  // For tests: replaces the system cursor as the source of CursorPos; an empty one restores it.
   static void SetCursorSource(std::function<std::optional<QPoint>()> source);
+  // For tests: makes WindowEventsOnly answer `only`; nothing restores the platform's answer.
+  static void SetWindowEventsOnly(std::optional<bool> only);
 };
 
 }  // namespace forms

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "Mouse.h"
 #include "Runtime.h"
 
 namespace {
@@ -102,7 +101,7 @@ void TForm1::DrawPendulum() {
 }
 
 void TForm1::SetMousePos(QPoint P) {
-  forms::Mouse::SetCursorPos(ClientToScreen(P));
+  SetClientCursorPos(P);
 }
 
 void TForm1::FormActivate(QObject*) {

@@ -15,6 +15,7 @@ class WindowTest : public testing::Test {
  protected:
   ~WindowTest() override {
     forms::Mouse::SetCursorSource(nullptr);
+    forms::Mouse::SetWindowEventsOnly(std::nullopt);
     QLocale::setDefault(QLocale::c());
   }
 

@@ -4,7 +4,10 @@
 #include <limits>
 #include <string>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "game_window.h"
@@ -223,4 +226,44 @@ TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
   EXPECT_EQ(QCursor::pos(), QPoint(5, 5));
   EXPECT_TRUE(Form.Timer1->Enabled());
+}
+
+TEST_F(GameWindow, WhereOnlyWindowEventsShowThePointerTheyDriveTheCart) {
+  forms::Mouse::SetWindowEventsOnly(true);
+  const QPoint away(1020, 760);  // off the window, at the screen's corner
+  QCursor::setPos(away);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  ASSERT_FALSE(Form.geometry().contains(away));
+  EXPECT_EQ(QCursor::pos(), away);  // the first activation moved nothing
+  // Before the pointer has been over the window its place is unknown: the drive stays.
+  PlaceCart(0);
+  Form.Model->Drive = 1.5;
+  Tick();
+  EXPECT_EQ(Form.Model->Drive, 1.5);
+
+  const auto send = [&](QEvent::Type type, const GameDescription::DriveRow& row) {
+    const QPointF client(row.cursorX, 100);
+    const QPointF screen = Form.ClientToScreen(client.toPoint());
+    if (type == QEvent::Enter) {
+      QEnterEvent event(client, client, screen);
+      QCoreApplication::sendEvent(Form.windowHandle(), &event);
+    } else {
+      QMouseEvent event(type, client, client, screen, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(Form.windowHandle(), &event);
+    }
+    PlaceCart(row.cartX);
+    Tick();
+    EXPECT_EQ(Form.Model->Drive, row.drive) << "cursor " << row.cursorX;
+  };
+  send(QEvent::Enter, kGame.drives[0]);
+  send(QEvent::MouseMove, kGame.drives[1]);
+  // The desktop's cursor is not what counts.
+  QCursor::setPos(Form.ClientToScreen(QPoint(10, 100)));
+  PlaceCart(kGame.drives[1].cartX);
+  Tick();
+  EXPECT_EQ(Form.Model->Drive, kGame.drives[1].drive);
+  // Nor is it moved by a restart.
+  Form.ImageClick(nullptr);
+  EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), QPoint(10, 100));
 }
