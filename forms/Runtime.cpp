@@ -35,8 +35,11 @@ QString FloatToStr(double v) {
 }
 
 void Randomize() {
-  Generator().seed(
-      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void Seed(uint64_t seed) {
+  Generator().seed(seed);
 }
 
 double Random() {

@@ -22,6 +22,8 @@ QString FloatToStr(double v);
 
 // Seeds the generator behind Random from the clock.
 void Randomize();
+// Seeds it with `seed`: the same seed starts the same sequence.
+void Seed(uint64_t seed);
 // The next uniform real in [0, 1); never 1.
 double Random();
 

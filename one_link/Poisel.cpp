@@ -36,19 +36,19 @@ void TPoisel::ComputeCoefficients() {
 }
 
 double TPoisel::CartAccel(double a, double w) const {
-  return CartAccel(std::sin(a), std::cos(a), w);
+  return CartAccelFromSinCos(std::sin(a), std::cos(a), w);
 }
 
 double TPoisel::AngleAccel(double a, double w) const {
-  return AngleAccel(std::sin(a), std::cos(a), w);
+  return AngleAccelFromSinCos(std::sin(a), std::cos(a), w);
 }
 
-double TPoisel::CartAccel(double s, double c, double w) const {
+double TPoisel::CartAccelFromSinCos(double s, double c, double w) const {
   const double q = 2 * c * c - 1;
   return 2 * (s * (Coef1 * c + Coef2 * w * w) + Drive) / (Coef3 - LinkMass * q);
 }
 
-double TPoisel::AngleAccel(double s, double c, double w) const {
+double TPoisel::AngleAccelFromSinCos(double s, double c, double w) const {
   const double q = 2 * c * c - 1;
   return (Coef4 * c * Drive + 2 * s * (Coef6 * c * w * w + Coef5)) /
          ((LinkMass * q - Coef3) * Coef2);
@@ -76,8 +76,8 @@ void TPoisel::Advance(int32_t Count, double Span) {
       const double ak = a + p.a * k, wk = w + p.w * k;
       // Both accelerations share one sine and one cosine of the stage's angle.
       const double s = std::sin(ak), c = std::cos(ak);
-      return Increments{h * (v + p.v * k), h * (w + p.w * k), h * CartAccel(s, c, wk),
-                        h * AngleAccel(s, c, wk)};
+      return Increments{h * (v + p.v * k), h * (w + p.w * k), h * CartAccelFromSinCos(s, c, wk),
+                        h * AngleAccelFromSinCos(s, c, wk)};
     };
     const Increments d1 = stage(Increments{}, 0);
     const Increments d2 = stage(d1, 0.5);

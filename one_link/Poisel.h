@@ -59,6 +59,6 @@ class TPoisel {
 
  private:
   // The accelerations from s = sin a and c = cos a, which Advance evaluates once per stage.
-  double CartAccel(double s, double c, double w) const;
-  double AngleAccel(double s, double c, double w) const;
+  double CartAccelFromSinCos(double s, double c, double w) const;
+  double AngleAccelFromSinCos(double s, double c, double w) const;
 };

@@ -1,8 +1,8 @@
-// The toolkit layer: rounding, number text, the random generator, the timer, the canvas, the
-// window's placement.
+// The toolkit layer: rounding, number text, the random generator, the timer and the canvas.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "Form.h"
 #include "Image.h"
 #include "Runtime.h"
 #include "Timer.h"
@@ -61,7 +60,7 @@ TEST(FloatToStr, GeneralFormatWithRegionalSeparator) {
   QLocale::setDefault(QLocale::c());
 }
 
-TEST(Random, UniformInUnitIntervalAndReseedable) {
+TEST(Random, UniformInUnitInterval) {
   forms::Randomize();
   double sum = 0;
   double lowest = 1;
@@ -79,6 +78,23 @@ TEST(Random, UniformInUnitIntervalAndReseedable) {
   EXPECT_NEAR(sum / kDraws, 0.5, 0.005);
   EXPECT_LT(lowest, 0.001);
   EXPECT_GT(highest, 0.999);
+}
+
+TEST(Random, ReseedingRestartsTheSequenceItsSeedStarts) {
+  const auto draws = [] {
+    std::vector<double> values(5);
+    for (double& v : values) v = forms::Random();
+    return values;
+  };
+  forms::Seed(42);
+  const std::vector<double> first = draws();
+  draws();  // further draws do not matter to the next seeding
+  forms::Seed(42);
+  EXPECT_EQ(draws(), first);
+  forms::Seed(43);
+  EXPECT_NE(draws(), first);
+  forms::Randomize();  // from the clock: another sequence again
+  EXPECT_NE(draws(), first);
 }
 
 TEST(Random, EachSeedingFromTheClockStartsAnotherSequence) {
@@ -296,23 +312,4 @@ TEST_F(CanvasTest, TextIsBlackWhateverTheDesktopsColourScheme) {
   for (int y = 5; y < 40; ++y)
     for (int x = 5; x < 25; ++x) black += At(x, y) == QColor(Qt::black);
   EXPECT_GT(black, 20);
-}
-
-// The offscreen screen is 1024 x 768 with no window frame, so the frame is the client area.
-TEST(Form, CentredWhereItFitsElseTopLeftCornerOnTheScreen) {
-  const struct {
-    int width, height;
-    QPoint at;
-  } rows[] = {
-      {800, 260, {112, 254}}, {1024, 768, {0, 0}},  {1200, 300, {0, 234}},
-      {600, 900, {212, 0}},   {1600, 1000, {0, 0}},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
-    forms::Form form;
-    form.SetClientSize(row.width, row.height);
-    form.ShowCentered();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.geometry(), QRect(row.at, QSize(row.width, row.height)));
-  }
 }

@@ -198,8 +198,21 @@ TEST(PoiselModel, SecondConstructionIsBitIdentical) {
 }
 
 namespace {
-// Advance as a plain reading of the integrator, each acceleration called on its own at each
-// stage through the public functions: what Advance must reproduce bit for bit.
+// The accelerations written out from the model's coefficients, with their own sine and cosine:
+// they share nothing with the model's evaluation but the coefficients.
+double PlainCartAccel(const TPoisel& m, double a, double w) {
+  const double s = std::sin(a), c = std::cos(a);
+  return 2 * (s * (m.Coef1 * c + m.Coef2 * w * w) + m.Drive) /
+         (m.Coef3 - m.LinkMass * (2 * c * c - 1));
+}
+double PlainAngleAccel(const TPoisel& m, double a, double w) {
+  const double s = std::sin(a), c = std::cos(a);
+  return (m.Coef4 * c * m.Drive + 2 * s * (m.Coef6 * c * w * w + m.Coef5)) /
+         ((m.LinkMass * (2 * c * c - 1) - m.Coef3) * m.Coef2);
+}
+
+// Advance as a plain reading of the integrator, with the plain accelerations at each stage: what
+// Advance must reproduce bit for bit.
 void PlainAdvance(TPoisel& m, int count, double span) {
   const double h = span / count;
   const double F = 1 / (m.Damping / count + 1);
@@ -212,8 +225,8 @@ void PlainAdvance(TPoisel& m, int count, double span) {
       const double ak = a + (s ? da[p] : 0) * k, wk = w + (s ? dw[p] : 0) * k;
       dx[s] = h * (v + (s ? dv[p] : 0) * k);
       da[s] = h * (w + (s ? dw[p] : 0) * k);
-      dv[s] = h * m.CartAccel(ak, wk);
-      dw[s] = h * m.AngleAccel(ak, wk);
+      dv[s] = h * PlainCartAccel(m, ak, wk);
+      dw[s] = h * PlainAngleAccel(m, ak, wk);
     }
     const auto sum = [&](double start, const double* d) {
       return start + m.OneSixth * (((d[1] + d[2]) * 2 + d[0]) + d[3]);
@@ -230,7 +243,7 @@ void PlainAdvance(TPoisel& m, int count, double span) {
 }
 }  // namespace
 
-TEST(PoiselModel, SameBitsAsEachAccelerationEvaluatedOnItsOwn) {
+TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
   const State starts[] = {{0, 0, kPi + 0.01, 0}, {0.5, -1, 2, 3}, {-2, 4, 0.3, -9}};
   for (const State& start : starts) {
     SCOPED_TRACE(start.Angle);

@@ -103,22 +103,22 @@ double Denominator(double c1, double c2, double c12, double d0, double d1, doubl
 }  // namespace
 
 double TTandril::CartAccel(double a1, double a2, double w1, double w2) const {
-  return CartAccel(Trig::Of(a1, a2), w1, w2);
+  return CartAccelFromTrig(Trig::Of(a1, a2), w1, w2);
 }
 
 double TTandril::Angle1Accel(double a1, double a2, double w1, double w2) const {
-  return Angle1Accel(Trig::Of(a1, a2), w1, w2);
+  return Angle1AccelFromTrig(Trig::Of(a1, a2), w1, w2);
 }
 
 double TTandril::Angle2Accel(double a1, double a2, double w1, double w2) const {
-  return Angle2Accel(Trig::Of(a1, a2), w1, w2);
+  return Angle2AccelFromTrig(Trig::Of(a1, a2), w1, w2);
 }
 
-double TTandril::CartAccel(const Trig& t, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
+double TTandril::CartAccelFromTrig(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, sinA1Minus2A2, sin2A1MinusA2, sin2Diff] = t;
   const double u = Drive;
-  const double W1 = (s1m2 * CartNum2 + s1 * CartNum1) * (w1 * w1);
-  const double W2 = (s2m1 * CartNum3 + s2 * CartNum4) * (w2 * w2);
+  const double W1 = (sinA1Minus2A2 * CartNum2 + s1 * CartNum1) * (w1 * w1);
+  const double W2 = (sin2A1MinusA2 * CartNum3 + s2 * CartNum4) * (w2 * w2);
   const double G = (c12 * CouplingSq * c12 - InertiaProduct) * u + c1 * CartNum5 * s1 +
                    c2 * CartNum6 * s2 - c12 * Coupling * (c2 * CartNum7 * s1 + c1 * CartNum8 * s2);
   const double n = -((W2 + W1) + 2 * G);
@@ -126,11 +126,11 @@ double TTandril::CartAccel(const Trig& t, double w1, double w2) const {
   return n / d;
 }
 
-double TTandril::Angle1Accel(const Trig& t, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
+double TTandril::Angle1AccelFromTrig(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, sinA1Minus2A2, sin2A1MinusA2, sin2Diff] = t;
   const double u = Drive;
   const double sc = s1 * 2 * c1;
-  const double W1 = (s2d * Link1Num2 + sc * Link1Num1) * (w1 * w1);
+  const double W1 = (sin2Diff * Link1Num2 + sc * Link1Num1) * (w1 * w1);
   const double W2 = (w2 * w2) * (c2 * Link1Num3 * s1 + c1 * Link1Num4 * s2);
   const double G =
       (Link1Num5 - c2 * Link1Num6 * c2) * s1 + c12 * Coupling * (u * Moment2 * c2 - s2 * Link1Num7);
@@ -141,10 +141,10 @@ double TTandril::Angle1Accel(const Trig& t, double w1, double w2) const {
   return n / d;
 }
 
-double TTandril::Angle2Accel(const Trig& t, double w1, double w2) const {
-  const auto [s1, c1, s2, c2, c12, s1m2, s2m1, s2d] = t;
+double TTandril::Angle2AccelFromTrig(const Trig& t, double w1, double w2) const {
+  const auto [s1, c1, s2, c2, c12, sinA1Minus2A2, sin2A1MinusA2, sin2Diff] = t;
   const double u = Drive;
-  const double W2 = (s2d * Link2Num7 + Link2Num8 * 2 * s2 * c2) * (w2 * w2);
+  const double W2 = (sin2Diff * Link2Num7 + Link2Num8 * 2 * s2 * c2) * (w2 * w2);
   const double G = (-u) * Link2Num1 * c2 - c12 * Link2Num2 * s1 +
                    c1 * Moment1 * (u * Coupling * c12 + c2 * CartNum7 * s1) + s2 * Link2Num3 -
                    c1 * Link2Num4 * c1 * s2;
@@ -181,9 +181,12 @@ void TTandril::Advance(int32_t Count, double Span) {
       const double w1 = W1 + p.w1 * k, w2 = W2 + p.w2 * k;
       // The three accelerations share one evaluation of each sine and cosine.
       const Trig t = Trig::Of(a1, a2);
-      return Increments{h * (V + p.v * k),          h * (W1 + p.w1 * k),
-                        h * (W2 + p.w2 * k),        h * CartAccel(t, w1, w2),
-                        h * Angle1Accel(t, w1, w2), h * Angle2Accel(t, w1, w2)};
+      return Increments{h * (V + p.v * k),
+                        h * (W1 + p.w1 * k),
+                        h * (W2 + p.w2 * k),
+                        h * CartAccelFromTrig(t, w1, w2),
+                        h * Angle1AccelFromTrig(t, w1, w2),
+                        h * Angle2AccelFromTrig(t, w1, w2)};
     };
     const Increments d1 = stage(Increments{}, 0);
     const Increments d2 = stage(d1, 0.5);

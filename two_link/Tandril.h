@@ -129,12 +129,14 @@ class TTandril {
   struct Trig {
     double s1, c1, s2, c2;  // sin and cos of a1 and a2
     double c12;             // cos(a1 - a2)
-    double s1m2;            // sin(a1 - 2 a2)
-    double s2m1;            // sin(2 a1 - a2)
-    double s2d;             // sin(2 (a1 - a2))
+    double sinA1Minus2A2;   // sin(a1 - 2 a2)
+    double sin2A1MinusA2;   // sin(2 a1 - a2)
+    double sin2Diff;        // sin(2 (a1 - a2))
     static Trig Of(double a1, double a2);
   };
-  double CartAccel(const Trig& t, double w1, double w2) const;
-  double Angle1Accel(const Trig& t, double w1, double w2) const;
-  double Angle2Accel(const Trig& t, double w1, double w2) const;
+  // The accelerations from the trigonometry of their angles, which Advance evaluates once per
+  // stage for all three.
+  double CartAccelFromTrig(const Trig& t, double w1, double w2) const;
+  double Angle1AccelFromTrig(const Trig& t, double w1, double w2) const;
+  double Angle2AccelFromTrig(const Trig& t, double w1, double w2) const;
 };
