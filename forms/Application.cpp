@@ -1,11 +1,13 @@
-// Application start-up: the choice of platform (XWayland in a Wayland session, Wayland itself
-// where there is no X display), one plain line where none can start or a scale factor cannot be
-// used, and the end of the program with its window.
+// Application start-up and end: the choice of platform (XWayland in a Wayland session, Wayland
+// itself where there is no X display or it does not answer), one plain line where none can start,
+// a scale factor cannot be used or the X connection is lost, and the end of the program with its
+// window.
 #include "Application.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include <xcb/xproto.h>
@@ -17,7 +19,9 @@
 #include <QPainter>
 #include <QPair>
 #include <QPixmap>
+#include <QStringList>
 #include <QSvgRenderer>
+#include <QVersionNumber>
 
 #include "Form.h"
 
@@ -25,69 +29,107 @@ namespace forms {
 
 namespace {
 // Reading the cursor anywhere on the screen and moving it need X11. Under Wayland, unless the
-// user chose a platform, run through XWayland when it is there, and natively on Wayland when it
-// is not.
-bool ChoosePlatform() {
+// user chose a platform, run through XWayland where its display answers, and natively on Wayland
+// where there is none or it does not (a DISPLAY left over from another session): Qt tries the
+// platforms in turn.
+void ChoosePlatform() {
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    return false;
-  qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
-  return true;
+    return;
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb;wayland");
 }
 
 QString Quoted(const char* variable) {
   return QStringLiteral("\"%1\" (%2)").arg(qEnvironmentVariable(variable), variable);
 }
 
-// Why Qt's platform could not start, from the settings it starts from.
-QString WhyNoSession() {
-  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-  if (platform.startsWith(QLatin1String("wayland")))
-    return QStringLiteral(
-               "cannot connect to the Wayland display %1, or Qt's Wayland platform "
-               "(Debian package qt6-wayland) is not installed")
-        .arg(Quoted("WAYLAND_DISPLAY"));
-  if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
-    return QStringLiteral("cannot start the platform %1").arg(Quoted("QT_QPA_PLATFORM"));
-  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-    return QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
-  return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-}
-
-// While Qt starts, its messages wait here: if its platform cannot start, the program prints one
-// plain line instead of Qt's advice and exits with status 1 rather than aborting.
-struct StartupMessages {
+// While Qt runs, its messages pass through here. Until its platform has started they wait: if it
+// cannot start, the program prints one plain line instead of Qt's advice and exits with status 1
+// rather than aborting. Later, a lost X connection ends the program with status 2 and one line.
+struct QtMessages {
   static inline QString program;
   static inline QList<QPair<QtMsgType, QString>> held;
+  static inline bool holding = false;
   static inline QtMessageHandler previous = nullptr;
 
   static void Hold(const char* programName) {
     program = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
+    holding = true;
     previous = qInstallMessageHandler(Handle);
   }
-  static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type != QtFatalMsg) {
-      held.append({type, text});
-      return;
-    }
-    std::fprintf(stderr, "%s: needs a graphical session, but %s\n", qPrintable(program),
-                 qPrintable(WhyNoSession()));
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  // Qt has started: its held messages go where they would have gone.
+  // Qt has started: its held messages go where they would have gone, and so do later ones. Where
+  // X11 was tried first and Wayland serves, what Qt said of the X display that failed was no
+  // fault, and is dropped.
   static void Release() {
-    qInstallMessageHandler(previous);
+    holding = false;
+    const bool waylandAfterX11 =
+        qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb;")) &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     for (const auto& [type, text] : held) {
-      if (type == QtInfoMsg) {
-        qInfo().noquote() << text;
-      } else if (type == QtDebugMsg) {
-        qDebug().noquote() << text;
-      } else {
-        qWarning().noquote() << text;
-      }
+      if (waylandAfterX11 && (text.startsWith(QLatin1String("could not connect to display")) ||
+                              text.contains(QLatin1String("platform plugin \"xcb\""))))
+        continue;
+      Pass(type, text);
     }
     held.clear();
+  }
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (holding && type == QtFatalMsg) Exit(1, "needs a graphical session, but " + WhyNoSession());
+    if (holding) {
+      held.append({type, text});
+    } else if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+      Exit(2, "lost the connection to the X display " + Quoted("DISPLAY"));
+    } else {
+      previous(type, context, text);
+    }
+  }
+  static void Pass(QtMsgType type, const QString& text) {
+    if (type == QtInfoMsg) {
+      qInfo().noquote() << text;
+    } else if (type == QtDebugMsg) {
+      qDebug().noquote() << text;
+    } else {
+      qWarning().noquote() << text;
+    }
+  }
+  [[noreturn]] static void Exit(int status, const QString& line) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(line));
+    std::fflush(stderr);
+    std::_Exit(status);
+  }
+  static bool Said(const char* words) {
+    for (const auto& message : held)
+      if (message.second.contains(QLatin1String(words))) return true;
+    return false;
+  }
+  // Why Qt's platform could not start, from its settings and what Qt said; where that is not a
+  // display that cannot be reached, in Qt's own last words.
+  static QString WhyNoSession() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool x11 = platform.isEmpty() || platform.startsWith(QLatin1String("xcb"));
+    const bool wayland = platform.contains(QLatin1String("wayland"));
+    if (x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+      return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    QStringList reasons;
+    if (x11 && Said("could not connect to display"))
+      reasons << QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
+    if (wayland && Said("Failed to create wl_display"))
+      reasons << QStringLiteral("cannot connect to the Wayland display %1")
+                     .arg(Quoted("WAYLAND_DISPLAY"));
+    else if (wayland && Said("Could not find the Qt platform plugin \"wayland\""))
+      reasons << QStringLiteral(
+                     "Qt's Wayland platform (Debian package qt6-wayland) is not installed, for the "
+                     "Wayland "
+                     "display %1")
+                     .arg(Quoted("WAYLAND_DISPLAY"));
+    if (!reasons.isEmpty() && reasons.size() == (x11 ? 1 : 0) + (wayland ? 1 : 0))
+      return reasons.join(QLatin1String(", and "));
+    const QString last = held.isEmpty() ? QStringLiteral("no reason given") : held.last().second;
+    return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
+        .arg(platform.isEmpty() ? QStringLiteral("xcb") : platform, last.simplified());
   }
 };
 
@@ -113,15 +155,15 @@ std::optional<QString> UnusableScaleFactor() {
   return std::nullopt;
 }
 
-// Everything that has to happen before Qt starts; returns whether the platform was chosen here.
-bool BeforeQtStarts(const char* programName) {
-  StartupMessages::Hold(programName);
+// Everything that has to happen before Qt starts.
+void BeforeQtStarts(const char* programName) {
+  QtMessages::Hold(programName);
   if (const std::optional<QString> factor = UnusableScaleFactor()) {
     std::fprintf(stderr, "%s: cannot use the scale factor %s: it must be a finite number above 0\n",
-                 qPrintable(StartupMessages::program), qPrintable(*factor));
+                 qPrintable(QtMessages::program), qPrintable(*factor));
     std::exit(1);
   }
-  return ChoosePlatform();
+  ChoosePlatform();
 }
 
 // Ends the message loop when the X server destroys the main window (xdotool windowclose, xkill -id,
@@ -144,12 +186,13 @@ class WindowDestroyed : public QAbstractNativeEventFilter {
 };
 }  // namespace
 
-Application::Application(char* programName)
-    : argv_{programName, nullptr},
-      platformChosen_(BeforeQtStarts(programName)),
-      app_(argc_, argv_) {
-  StartupMessages::Release();
+Application::Application(char* programName) : argv_{programName, nullptr} {
+  BeforeQtStarts(programName);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  QtMessages::Release();
 }
+
+Application::~Application() = default;
 
 void Application::SetIcon(const QString& svg) {
   QSvgRenderer renderer(svg);
@@ -167,13 +210,15 @@ void Application::SetIcon(const QString& svg) {
 
 int Application::Run(Form& mainForm) {
   WindowDestroyed filter(mainForm);
-  app_.installNativeEventFilter(&filter);
+  app_->installNativeEventFilter(&filter);
   mainForm.ShowCentered();
-  const int status = app_.exec();
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    // Qt 6.4's Wayland platform can hang for good in its teardown (the display's destructor waits
-    // for its event thread, which waits in libwayland for a read that never comes). The program
-    // holds nothing that needs releasing, so it ends here, as it would after a clean teardown.
+  const int status = QApplication::exec();
+  // Qt 6.4's Wayland platform can hang for good in its teardown: the display's destructor waits
+  // for its event thread, which waits in libwayland for a read that never comes. Qt 6.8 ends
+  // cleanly; the versions between were not tried. The program holds nothing that needs releasing,
+  // so on those versions it ends here, as it would after a clean teardown.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+      QVersionNumber::fromString(QLatin1String(qVersion())) < QVersionNumber(6, 8)) {
     std::fflush(nullptr);
     std::_Exit(status);
   }

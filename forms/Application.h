@@ -1,6 +1,8 @@
 // The application object: sets up Qt and runs the message loop for one main window.
 #pragma once
 
+#include <memory>
+
 #include <QApplication>
 
 namespace forms {
@@ -11,6 +13,7 @@ class Application {
  public:
   // The command line is not read: Qt sees the program's name alone.
   explicit Application(char* programName);
+  ~Application();
 
   // Gives every window the icon drawn in an SVG file or resource.
   void SetIcon(const QString& svg);
@@ -24,10 +27,8 @@ class Application {
  private:
   int argc_ = 1;
   char* argv_[2];
-  // Initialised before app_: the platform has to be chosen, and Qt's start-up messages held,
-  // before Qt starts.
-  bool platformChosen_;
-  QApplication app_;
+  // Made in the constructor, once the platform is chosen and Qt's messages are held.
+  std::unique_ptr<QApplication> app_;
 };
 
 }  // namespace forms

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Small helpers shared by the end-to-end tests and the tools in scripts/: a temporary folder for a
-# session, failing, polling, and reading the cart from a screenshot (with ImageMagick).
+# session, failing, whether a process has ended and where the X pointer is, polling, and reading
+# the cart from a screenshot (with ImageMagick).
 
 # Makes the temporary folder $work; on exit, stops every process in session_pids and removes it.
 open_session_folder() {
@@ -17,6 +18,24 @@ close_session_folder() {
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# Whether process $1 has ended: gone, or a zombie that its parent has yet to wait for.
+process_ended() {
+  ! kill -0 "$1" 2>/dev/null || ps -o stat= -p "$1" | grep -q Z
+}
+
+# Whether the X pointer is at ($1, $2) on the screen.
+pointer_at() {
+  [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]]
+}
+
+# The number of an X display with no server: the first from 100 whose socket and lock file are
+# both absent.
+free_x_display() {
+  local n=100
+  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  echo "$n"
 }
 
 # Polls a command for up to $1 tenths of a second.

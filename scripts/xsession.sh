@@ -1,20 +1,27 @@
 # shellcheck shell=bash
-# A private X session for running the games: Xvfb on a free display with openbox, HOME and the
-# XDG folders in a temporary folder. Source it; then call start_xsession. It sets DISPLAY, leaves
-# the folder in $work, and stops everything it started (and removes $work) on exit. Shared by the
+# A private X session for running the games: Xvfb on a free display with openbox and a session
+# bus of its own, HOME and the XDG folders in a temporary folder. Source it (which only defines
+# functions), then call start_xsession. It sets DISPLAY and DBUS_SESSION_BUS_ADDRESS, leaves the
+# folder in $work, and stops everything it started (and removes $work) on exit. Shared by the
 # end-to-end tests and the tools in scripts/.
 
 source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
-open_session_folder
 
 start_xsession() {
+  open_session_folder
   export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  # A private session: no Wayland, no chosen platform, and not the user's D-Bus session bus,
-  # which Qt would otherwise join for accessibility.
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+  # A private session: no Wayland, no chosen platform, and not the user's session bus but one of
+  # its own, as a desktop session has (Qt joins it for accessibility and desktop settings).
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+    --print-address=3 3>"$work/bus-address" 2>"$work/bus.log" &
+  session_pids+=($!)
+  within 100 test -s "$work/bus-address" || fail "no session bus: $(cat "$work/bus.log")"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+  export DBUS_SESSION_BUS_ADDRESS
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   session_pids+=($!)
@@ -49,7 +56,7 @@ close_window() {
   local win=$1 pid=$2
   for _ in 1 2 3 4 5; do
     xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 2>/dev/null || true
-    within 30 sh -c "! kill -0 $pid 2>/dev/null || ps -o stat= -p $pid | grep -q Z" && return 0
+    within 30 process_ended "$pid" && return 0
   done
   return 1
 }

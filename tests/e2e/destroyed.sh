@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Destroys a game's window from outside (as xdotool windowclose does) and checks that the program
-# ends with status 0 rather than running on without a window.
+# Ends a game from outside: its window destroyed (as xdotool windowclose does), where it must end
+# with status 0 rather than run on without a window; and its X connection killed (as xkill does),
+# where it must end with status 2 and one plain line.
 # Usage: destroyed.sh PROGRAM
 set -euo pipefail
 
 game=$1
 source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
+
+# Waits up to 3 s for the game to end and checks its status and what it wrote.
+expect_end() {
+  local status=0 how=$1 want=$2 words=$3
+  within 30 process_ended "$game_pid" || fail "still running 3 s after $how"
+  wait "$game_pid" || status=$?
+  ((status == want)) || fail "$how: exited with status $status: $(cat "$work/game.log")"
+  if [[ -n "$words" ]] && ! { (($(wc -l <"$work/game.log") == 1)) && grep -q "$words" "$work/game.log"; }; then
+    fail "$how: wrote $(cat "$work/game.log")"
+  fi
+  echo "$(basename "$game"): ended with status $status once $how; wrote '$(cat "$work/game.log")'"
+}
+
 start_game "$game"
 xdotool windowclose "$win"
-exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
-within 30 exited || fail "still running 3 s after its window was destroyed"
-status=0
-wait "$game_pid" || status=$?
-((status == 0)) || fail "exited with status $status"
-echo "$(basename "$game"): ended with status 0 once its window was destroyed"
+expect_end "its window was destroyed" 0 ""
+
+start_game "$game"
+xkill -id "$win" >/dev/null
+expect_end "its X connection was killed" 2 "lost the connection to the X display \"$DISPLAY\""

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Plays a game for real: under Xvfb with openbox, steered by xdotool and judged from screenshots.
+# Checks the window as the window manager sees it, then plays the scenario of scenario.sh.
 # Usage: game.sh PROGRAM CLIENT_WIDTH CLIENT_HEIGHT
 set -euo pipefail
 
@@ -30,62 +31,22 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
 xprop -id "$win" WM_CLASS | grep -q ", \"$wm_class\"\$" || fail "$(xprop -id "$win" WM_CLASS), not $wm_class"
 echo "window: '$title', client ${width}x${height} at $cx,$cy, fixed size, with its icon, class $wm_class"
 
-pointer_at() {
-  [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]]
-}
 home_x=$((cx + width / 2))
 home_y=$((cy + height / 2))
 within 30 pointer_at "$home_x" "$home_y" || fail "cursor not moved to the client centre"
 echo "cursor moved to client ($((width / 2)), $((height / 2)))"
 
-shot() { import -window root "$work/$1.png"; }
+# The driver of the scenario: xdotool's pointer and ImageMagick's screenshots of the X screen.
 client="${width}x${height}+${cx}+${cy}"
-cart_box() { cart_box_in "$work/$1.png" "$client"; }
-cart_x() { cart_x_in "$work/$1.png" "$client"; }
-same() { same_picture "$work/$1.png" "$work/$2.png"; }
-
-drawn() {
-  shot start
-  [[ "$(cart_box start)" != 0x0* ]]
+shot() { import -window root "$work/$1.png"; }
+pointer_to() { xdotool mousemove "$1" "$2"; }
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+# A restart puts the cursor back home.
+after_restart() {
+  within 30 pointer_at "$home_x" "$home_y" || fail "restart did not move the cursor home"
 }
-within 20 drawn || fail "no cart on screen"
-start_x=$(cart_x start)
-# The link's fall pushes the cart a little before the first shot, more on a busy machine; the
-# window tests check the exact start.
-((start_x >= width / 2 - 40 && start_x <= width / 2 + 40)) || fail "cart starts at x $start_x"
-
-# Steer right: the cart follows the cursor.
-xdotool mousemove $((cx + width / 2 + 150)) "$home_y"
-sleep 0.6
-shot steered
-steered_x=$(cart_x steered)
-((steered_x > start_x + 5)) || fail "cart did not follow the cursor: $start_x -> $steered_x"
-echo "cart followed the cursor: x $start_x -> $steered_x"
-
-# Far right, beyond the window: the cart leaves the view and everything freezes.
-xdotool mousemove 1023 "$home_y"
-stopped() {
-  shot a
-  sleep 0.3
-  shot b
-  same a b
-}
-within 100 stopped || fail "the game did not stop after the cart left the view"
-box=$(cart_box b)
-# At most the left part of the disc is still in view, its centre just beyond the right edge.
-[[ "$box" == 0x0* ]] || (($(cart_x b) > width - 30)) || fail "stopped with the cart at $box"
-echo "stopped once the cart left the view"
-
-# A click anywhere on the picture starts a new game, cart centred and running again.
-xdotool mousemove $((cx + 100)) $((cy + height - 20)) click 1
-within 30 pointer_at "$home_x" "$home_y" || fail "restart did not move the cursor home"
-shot restarted
-restart_x=$(cart_x restarted)
-((restart_x >= width / 2 - 40 && restart_x <= width / 2 + 40)) || fail "restart cart at x $restart_x"
-sleep 0.3
-shot later
-same restarted later && fail "the restarted game does not run"
-echo "a click restarted the game"
+source "$(dirname "$0")/scenario.sh"
+play_scenario
 
 close_window "$win" "$game_pid" || fail "the window did not close"
 wait "$game_pid" || fail "the game exited with $?"

@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
 # Starts a game where no display can be used: none set, an X display with no server, a Wayland
-# socket that is not there. Each time it must print one plain line naming the setting it looked
-# at and exit with status 1, without aborting and without Qt's advice to reinstall.
+# socket that is not there, both, a platform Qt does not have. Each time it must print one plain
+# line naming the setting it looked at (or giving Qt's own words, where the display is not what
+# failed) and exit with status 1, without aborting and without Qt's advice to reinstall.
 # Usage: nodisplay.sh PROGRAM
 set -euo pipefail
 
 game=$1
 source "$(dirname "$0")/../../scripts/helpers.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+open_session_folder
 mkdir -m 700 "$work/runtime"
-# A display number with no server: the first whose socket and lock file are both absent.
-free=100
-while [[ -e /tmp/.X11-unix/X$free || -e /tmp/.X$free-lock ]]; do free=$((free + 1)); done
+free=$(free_x_display)
 
 cases=(
   "nothing set|neither DISPLAY nor WAYLAND_DISPLAY|"
   "a dead X display|DISPLAY|DISPLAY=:$free"
   "a missing Wayland socket|WAYLAND_DISPLAY|WAYLAND_DISPLAY=no-such-socket"
+  "both missing|DISPLAY.*, and .*WAYLAND_DISPLAY|DISPLAY=:$free WAYLAND_DISPLAY=no-such-socket"
+  "a platform Qt does not have|platform \"no-such\" cannot start: Could not find|QT_QPA_PLATFORM=no-such"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name setting assignment <<<"$case"
   status=0
-  # shellcheck disable=SC2086  # the assignment is one word or none
+  # shellcheck disable=SC2086  # the assignments are words without spaces, or none
   env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/runtime" $assignment "$game" \
     >"$work/out" 2>"$work/err" || status=$?
   ((status == 1)) || fail "$name: status $status: $(cat "$work/err")"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a game under strace for a few seconds of play and checks that it opens no file for
-# writing and connects no socket but the X display's.
+# writing and connects no socket but the X display's and the session's bus.
 # Usage: quiet.sh PROGRAM
 set -euo pipefail
 
@@ -23,7 +23,7 @@ wait "$game_pid" || fail "the game exited with $?"
 # What the toolkit and the C library do of their own accord: Qt's runtime folder, fontconfig's
 # cache, /dev/null, and the C library's look-up of the name service cache daemon.
 allowed_file="^($XDG_RUNTIME_DIR|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
-allowed_socket="^(@?/tmp/\.X11-unix/X${DISPLAY#:}|/var/run/nscd/socket|/run/nscd/socket)$"
+allowed_socket="^(@?/tmp/\.X11-unix/X${DISPLAY#:}|$XDG_RUNTIME_DIR/bus|/var/run/nscd/socket|/run/nscd/socket)$"
 
 # No write at all is the best case: grep then finds nothing, which is no error here.
 writes=$({ grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" || true; } |

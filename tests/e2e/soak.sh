@@ -23,15 +23,14 @@ for ((i = 1; i <= restarts; i++)); do
     mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \
     mousemove $((cx + RANDOM % width)) $((cy + RANDOM % height)) click 1
   ((i == warm)) && after_warmup=$(resident)
-  kill -0 "$game_pid" 2>/dev/null || fail "the game died after $i restarts"
+  ! process_ended "$game_pid" || fail "the game died after $i restarts"
 done
 sleep 0.3
 final=$(resident)
 
 # Still answering: a click puts the cursor back home.
 xdotool mousemove $((cx + 10)) $((cy + 10)) click 1
-home="X=$((cx + width / 2)) Y=$((cy + height / 2)) "
-within 30 sh -c "[ \"\$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')\" = '$home' ]" ||
+within 30 pointer_at $((cx + width / 2)) $((cy + height / 2)) ||
   fail "no answer to a click after the soak"
 
 growth=$((final - after_warmup))

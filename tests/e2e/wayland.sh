@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays a game in a real Wayland compositor: sway on its headless backend, either through XWayland
 # (as a desktop session starts it) or as a native Wayland client with XWayland off. A virtual mouse
-# (wayvnc, fed by vnc_pointer) steers it, and the compositor's screenshots (grim) judge it. Run as
-# root, the compositor and the game run as an unprivileged user made for the test. In the mode
+# (wayvnc, fed by vnc_pointer) steers it, and the compositor's screenshots (grim) judge it: the
+# scenario of scenario.sh. Run as root, the compositor and the game run as nobody. In the mode
 # "scales" the game runs natively beside a second output of scale 2, opens there and is moved
 # from one output to the other, and must be drawn crisp at scale 2 each time.
 # Usage: wayland.sh xwayland|native|scales PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
@@ -17,22 +17,19 @@ done
 
 open_session_folder
 
-# Commands run as the test's user: a system user of its own under root, else whoever runs this.
+# Commands run as the test's user: under root, nobody (an account every system has, which XWayland
+# can name when it lets the user's own clients in), so that nothing is made on the machine for the
+# test; else whoever runs this.
 as_user=()
 if ((EUID == 0)); then
-  user=poisels-test
-  (
-    flock 9
-    id "$user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  ) 9>/tmp/poisels-test-user.lock
-  as_user=(setpriv "--reuid=$user" "--regid=$user" --init-groups)
-  chown "$user:" "$work"
+  owner=nobody:$(id -gn nobody)
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  chown "$owner" "$work"
   chmod 755 "$work"
 fi
 runtime=$work/runtime
 mkdir "$runtime"
-[[ -z "${user:-}" ]] || chown "$user:" "$runtime"
+[[ -z "${owner:-}" ]] || chown "$owner" "$runtime"
 chmod 700 "$runtime"
 # A clean environment: nothing of a session this machine may have.
 user_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8)
@@ -102,6 +99,11 @@ fi
 
 # A copy in the test's own folder, which the test's user can reach wherever the build lies.
 cp "$game" "$work/game"
+# Natively, DISPLAY names an X display with no server behind it, as one left over from another
+# session does: the game must find that out and play natively all the same.
+if [[ $mode == native ]]; then
+  x_display=:$(free_x_display)
+fi
 start game.log WAYLAND_DISPLAY="$wayland" ${x_display:+DISPLAY=$x_display} "$work/game"
 game_pid=$started
 shell=$([[ $mode == xwayland ]] && echo xwayland || echo xdg_shell)
@@ -161,12 +163,11 @@ drawn_on_one() {
   run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-1 "$work/one.png"
   [[ "$(cart_box_in "$work/one.png" "$(client_on HEADLESS-1)")" != 0x0* ]]
 }
-exited() { ! kill -0 "$game_pid" 2>/dev/null || ps -o stat= -p "$game_pid" | grep -q Z; }
 # Closes the game through the compositor, as the window's close button does: it must end with
 # status 0, having written nothing on its output but lines that match $1, if given.
 close_game() {
   sway_msg "[pid=$game_pid] kill" >/dev/null
-  within 30 exited || fail "the game did not end when its window was closed"
+  within 30 process_ended "$game_pid" || fail "the game did not end when its window was closed"
   local status=0
   wait "$game_pid" || status=$?
   ((status == 0)) || fail "the game exited with status $status"
@@ -195,56 +196,16 @@ if [[ $mode == scales ]]; then
   exit 0
 fi
 
+# The driver of the scenario: the virtual mouse and the compositor's screenshots.
 shot() { run WAYLAND_DISPLAY="$wayland" grim "$work/$1.png"; }
-cart_x() { cart_x_in "$work/$1.png" "$client"; }
-drawn() { shot start && [[ "$(cart_box_in "$work/start.png" "$client")" != 0x0* ]]; }
-within 30 drawn || fail "no cart on screen"
-start_x=$(cart_x start)
-# As under X11: the link's fall pushes the cart a little before the first shot, more on a busy
-# machine. Natively the pointer has not been over the window yet, and the cart must not run off.
-sleep 0.5
-shot waited
-waited_x=$(cart_x waited)
-for x in "$start_x" "$waited_x"; do
-  ((x >= width / 2 - 40 && x <= width / 2 + 40)) || fail "cart at x $x before any steering"
-done
-echo "cart starts at x $start_x and is at $waited_x half a second later, the pointer off the window"
-if [[ $mode == xwayland ]]; then
-  # XWayland moves its own idea of the pointer home, not the compositor's.
-  echo "XWayland pointer after the start: $(run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
-fi
-
-# Steer over the window: right of the cart, then left of it.
-move_to $((cx + width / 2 + 150)) $((cy + height / 2))
-# The cart may be falling the other way when the pointer arrives: turning it takes a moment.
-rightward() { shot right && right_x=$(cart_x right) && ((right_x > waited_x + 5)); }
-within 30 rightward || fail "cart did not follow the pointer right: $waited_x -> $right_x"
-move_to $((cx + width / 2 - 150)) $((cy + height / 2))
-leftward() { shot left && left_x=$(cart_x left) && ((left_x < right_x - 5)); }
-within 30 leftward || fail "cart did not follow the pointer left: $right_x -> $left_x"
-echo "cart followed the pointer over the window: x $waited_x -> $right_x -> $left_x"
-
-# To the window's right edge and on beyond it: the cart leaves the view and everything freezes.
-move_to $((cx + width - 1)) $((cy + height / 2))
-move_to 1023 $((cy + height / 2))
-stopped() {
-  shot a
-  sleep 0.3
-  shot b
-  same_picture "$work/a.png" "$work/b.png"
+pointer_to() { move_to "$@"; }
+after_restart() {
+  if [[ $mode == xwayland ]]; then
+    # XWayland moves its own idea of the pointer home, not the compositor's.
+    echo "XWayland pointer after the restart: $(run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
+  fi
 }
-within 150 stopped || fail "the game did not stop"
-box=$(cart_box_in "$work/b.png" "$client")
-[[ "$box" == 0x0* ]] || (($(cart_x b) > width - 30)) || fail "stopped with the cart at $box"
-echo "stopped once the cart left the view"
-
-# A click on the picture starts a new game.
-click_at $((cx + 100)) $((cy + height - 20))
-restarted() { shot restarted && x=$(cart_x restarted) && ((x >= width / 2 - 40 && x <= width / 2 + 40)); }
-within 30 restarted || fail "no new game after a click"
-sleep 0.3
-shot later
-same_picture "$work/restarted.png" "$work/later.png" && fail "the restarted game does not run"
-echo "a click restarted the game"
+source "$(dirname "$0")/scenario.sh"
+play_scenario
 
 close_game

@@ -10,12 +10,8 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$root/scripts/helpers.sh"
+open_session_folder
 games=(Poisel Tandril)
 # The files of the install tree, under the prefix; $1 is where the programs go.
 files() {

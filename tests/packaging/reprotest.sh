@@ -8,8 +8,8 @@
 set -euo pipefail
 
 dist=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../scripts/helpers.sh"
+open_session_folder
 dpkg-source --no-check -x "$dist"/poisels_*.dsc "$work/poisels" >/dev/null
 cd "$work/poisels"
 # reprotest's variations (reprotest --help); the ones left out here, and why.
