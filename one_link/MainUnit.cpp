@@ -13,6 +13,10 @@ constexpr double kDriveDivisor = 40;  // px of cursor distance per unit of Drive
 constexpr int kMargin = 5;            // px erased beyond the link's reach
 // Within this many radians of hanging straight down the link has fallen.
 constexpr double kFallBand = 0.2;
+// The clock: its text's top-left corner, and the strip that each picture clears before the text
+// is drawn, by its edges (the right and bottom ones exclusive).
+constexpr int kClockX = 5, kClockY = 5;
+constexpr struct { int left, top, right, bottom; } kClockStrip{6, 10, 150, 31};
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
@@ -80,8 +84,8 @@ void TForm1::DrawPendulum() {
   const double s = std::sin(ViewAngle);
   const double c = std::cos(ViewAngle);
 
-  canvas.FillRect(6, 10, 150, 31);
-  canvas.TextOut(5, 5, forms::FloatToStr(forms::Round(Elapsed * 100) / 100.0));
+  canvas.FillRect(kClockStrip.left, kClockStrip.top, kClockStrip.right, kClockStrip.bottom);
+  canvas.TextOut(kClockX, kClockY, forms::FloatToStr(forms::Round(Elapsed * 100) / 100.0));
 
   canvas.SetBrushColor(kRed);
   canvas.SetPenColor(kRed);

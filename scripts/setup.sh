@@ -1,13 +1,25 @@
-# shellcheck shell=bash
-# Installs the Debian or Ubuntu packages of the groups in PACKAGE_GROUPS that are missing, then,
-# when BUILD_DIR is set, configures and builds the project there with CMAKE_OPTIONS. Sourced by
-# play, check and package. Runs one at a time: a second run waits for the first, so that two
-# starts in a fresh clone share neither apt nor a half-made build folder.
+#!/usr/bin/env bash
+# Installs the Debian or Ubuntu packages of the given groups (see scripts/packages) that are
+# missing, then, with --build, configures and builds the project in DIR with the CMake options
+# that follow. Used by play, check and package. Runs one at a time: a second run waits for the
+# first, so that two starts in a fresh clone share neither apt nor a half-made build folder.
+# Usage: scripts/setup.sh --packages GROUP[,GROUP...] [--build DIR [CMAKE_OPTION...]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+groups=() build_dir=
+while (($#)); do
+  case $1 in
+    --packages) IFS=, read -r -a groups <<<"$2"; shift 2 ;;
+    --build) build_dir=$2; shift 2; break ;;
+    *) echo "usage: $0 --packages GROUP[,GROUP...] [--build DIR [CMAKE_OPTION...]]" >&2; exit 2 ;;
+  esac
+done
+((${#groups[@]})) || { echo "$0: no --packages" >&2; exit 2; }
 
-exec 9>"$ROOT/setup.lock"
+exec 9>"$root/setup.lock"
 flock 9
 
-read -r -a packages <<<"$("$ROOT/scripts/packages" "${PACKAGE_GROUPS[@]}" | tr '\n' ' ')"
+read -r -a packages <<<"$("$root/scripts/packages" "${groups[@]}" | tr '\n' ' ')"
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -22,8 +34,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-if [[ -n "${BUILD_DIR:-}" ]]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CMAKE_OPTIONS[@]}" >/dev/null
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+if [[ -n "$build_dir" ]]; then
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$build_dir" --parallel "$(nproc)"
 fi
-exec 9>&-
