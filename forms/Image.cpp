@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace forms {
 
@@ -19,30 +20,36 @@ QRect DevicePixels(const QRect& area, qreal ratio) {
                QPoint(qRound((area.right() + 1) * ratio) - 1,
                       qRound((area.bottom() + 1) * ratio) - 1));
 }
+}  // namespace
 
 // Drawing in layout pixels, whatever the bitmap's pixel ratio, kept to the device pixels of one
 // rectangle: every stroke, fill and text stays inside what a fill of the same rectangle covers, at
 // any ratio, whole or not.
-class Painter : public QPainter {
- public:
-  Painter(QImage& image, const QRect& area, bool antialiased) : QPainter(&image) {
-    setRenderHint(QPainter::Antialiasing, antialiased);
-    // Qt's painter scales by a ratio above 1 by itself, but not by one below: start from device
-    // pixels, then scale to layout pixels here.
-    const qreal scaled = deviceTransform().m11();
-    const qreal ratio = image.devicePixelRatio();
-    scale(1 / scaled, 1 / scaled);
-    setClipRect(DevicePixels(area, ratio));
-    scale(ratio, ratio);
-  }
-};
-
-// Fills whole pixels. Not antialiased: an antialiased fill can leave 1/255 of what was below in
-// its last column.
-void Fill(QImage& image, const QRect& area, QColor color) {
-  Painter(image, area, false).fillRect(area, color);
+QPainter& Canvas::Painting(const QRect& area, bool antialiased) {
+  QImage& image = image_.bitmap_;
+  if (!painter_) painter_.emplace(&image);
+  QPainter& painter = *painter_;
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+  // Qt's painter scales by a ratio above 1 by itself, but not by one below: start from device
+  // pixels, then scale to layout pixels here.
+  painter.resetTransform();
+  const qreal scaled = painter.deviceTransform().m11();
+  const qreal ratio = image.devicePixelRatio();
+  painter.scale(1 / scaled, 1 / scaled);
+  painter.setClipRect(DevicePixels(area, ratio));
+  painter.scale(ratio, ratio);
+  return painter;
 }
-}  // namespace
+
+void Canvas::EndPainting() const {
+  painter_.reset();
+}
+
+void Canvas::Fill(const QRect& area, QColor color) {
+  // Not antialiased: an antialiased fill can leave 1/255 of what was below in its last column.
+  Painting(area, false).fillRect(area, color);
+  image_.Changed(area);
+}
 
 void Canvas::SetFont(const QString& family, int pointSize) {
   font_ = QFont(family);
@@ -53,8 +60,7 @@ void Canvas::SetFont(const QString& family, int pointSize) {
 void Canvas::FillRect(int left, int top, int right, int bottom) {
   const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
   if (area.isEmpty()) return;
-  Fill(image_.bitmap_, area, brush_);
-  image_.Changed(area);
+  Fill(area, brush_);
 }
 
 void Canvas::Ellipse(int left, int top, int right, int bottom) {
@@ -63,7 +69,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   const QRectF box =
       QRectF(left, top, right - left, bottom - top).adjusted(inset, inset, -inset, -inset);
   const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
-  Painter painter(image_.bitmap_, area, true);
+  QPainter& painter = Painting(area, true);
   painter.setPen(QPen(pen_, penWidth_));
   painter.setBrush(brush_);
   painter.drawEllipse(box);
@@ -83,7 +89,7 @@ void Canvas::LineTo(int x, int y) {
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
                              QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
                            .adjusted(-before, -before, after, after);
-  Painter painter(image_.bitmap_, stroke, true);
+  QPainter& painter = Painting(stroke, true);
   painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   if (to == penPos_ && penWidth_ <= 1) {
     // Qt draws a one-pixel point in the next pixel down and right, which the clip removes.
@@ -98,26 +104,32 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
+  // One shaping of the text serves its measure and its drawing, and the next text too while it
+  // is the same (a stopped clock).
+  if (!layout_ || layout_->text() != text || layout_->font() != font_) {
+    layout_ = std::make_unique<QTextLayout>(text, font_);
+    layout_->beginLayout();
+    layout_->createLine();
+    layout_->endLayout();
+  }
+  const int advance =
+      layout_->lineCount() > 0 ? qRound(layout_->lineAt(0).horizontalAdvance()) : 0;
+  const QRect cell(x, y, advance, metrics_.height());
   // A text drawn where the last one was replaces it whole: a wipe of the picture's own may miss
   // parts of a glyph that another font draws, where a shorter text no longer covers them.
-  if (QPoint(x, y) == textAt_ && !cell.contains(textCell_)) {
-    Fill(image_.bitmap_, textCell_, brush_);
-    image_.Changed(textCell_);
-  }
+  if (QPoint(x, y) == textAt_ && !cell.contains(textCell_)) Fill(textCell_, brush_);
   textAt_ = QPoint(x, y);
   textCell_ = cell;
-  Fill(image_.bitmap_, cell, brush_);
-  Painter painter(image_.bitmap_, cell, true);
-  painter.setFont(font_);
+  Fill(cell, brush_);
+  QPainter& painter = Painting(cell, true);
   // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
   painter.setPen(Qt::black);
-  painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  layout_->draw(&painter, QPointF(x, y));
   image_.Changed(cell);
 }
 
 QColor Canvas::Pixel(int x, int y) const {
-  const QImage& bitmap = image_.bitmap_;
+  const QImage& bitmap = image_.Bitmap();
   const double ratio = bitmap.devicePixelRatio();
   const QPoint device(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
   return bitmap.pixelColor(device);
@@ -141,7 +153,14 @@ Canvas& Image::GetCanvas() {
   return *canvas_;
 }
 
+const QImage& Image::Bitmap() const {
+  // What the strokes so far have drawn, whole: no painter holds the bitmap while others read it.
+  if (canvas_) canvas_->EndPainting();
+  return bitmap_;
+}
+
 void Image::MakeBitmap() {
+  if (canvas_) canvas_->EndPainting();
   const double ratio = devicePixelRatioF();
   bitmap_ = QImage(size() * ratio, QImage::Format_RGB32);
   bitmap_.setDevicePixelRatio(ratio);
@@ -155,9 +174,8 @@ void Image::paintEvent(QPaintEvent*) {
     MakeBitmap();
     if (OnRescale) OnRescale(this);
   }
-  dirty_ = QRect();
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), bitmap_);
+  painter.drawImage(QPoint(0, 0), Bitmap());
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {

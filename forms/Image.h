@@ -3,14 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace forms {
@@ -45,14 +48,24 @@ class Canvas {
   QColor Pixel(int x, int y) const;
 
  private:
+  friend class Image;
+  // The painter for a stroke within `area`, clipped to its device pixels and drawing in layout
+  // pixels at any pixel ratio. One painter serves every stroke until the bitmap is read or shown,
+  // rather than one made for each.
+  QPainter& Painting(const QRect& area, bool antialiased);
+  void EndPainting() const;
+  void Fill(const QRect& area, QColor color);
+
   Image& image_;
+  mutable std::optional<QPainter> painter_;
   QColor brush_ = Qt::white;
   QColor pen_ = Qt::black;
   int penWidth_ = 1;
   QFont font_;
   QFontMetrics metrics_{font_};
   QPoint penPos_;
-  // The last text's top-left corner and the cell it covered.
+  // The last text, shaped, its top-left corner and the cell it covered.
+  std::unique_ptr<QTextLayout> layout_;
   QPoint textAt_;
   QRect textCell_;
 };
@@ -64,7 +77,7 @@ class Image : public QWidget {
 
   // The bitmap is made on first access, white, at the control's size and its screen's pixel ratio.
   Canvas& GetCanvas();
-  const QImage& Bitmap() const { return bitmap_; }
+  const QImage& Bitmap() const;
 
   std::function<void(QObject* sender)> OnClick;
   // Runs when the window's pixel ratio has changed (it moved to a screen of another scale, or its
@@ -79,17 +92,12 @@ class Image : public QWidget {
 
  private:
   friend class Canvas;
-  // Grows one rectangle of changes until the next paint, so that a tick's drawing reaches the
-  // screen in a single copy rather than one per stroke.
-  void Changed(const QRect& area) {
-    dirty_ |= area;
-    update(dirty_);
-  }
+  // Qt gathers the changes of a tick into one region, shown by one paint.
+  void Changed(const QRect& area) { update(area); }
 
   void MakeBitmap();
 
   QImage bitmap_;
-  QRect dirty_;
   std::optional<Canvas> canvas_;
   bool pressed_ = false;
 };
