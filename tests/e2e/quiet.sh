@@ -54,8 +54,13 @@ mkdir "$work/tmp"
 fallback=$work/tmp/runtime-$(id -un)
 traced_play -u XDG_RUNTIME_DIR TMPDIR="$work/tmp"
 only_writes "^($fallback$|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+# Qt 6.4 makes it to look for a sandbox's flatpak-info there; Qt 6.8 looks elsewhere and makes
+# nothing, as the manual page says.
+qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)
 if [[ -n "$(grep -x "$fallback" <<<"$writes" || true)" ]]; then
-  echo "without XDG_RUNTIME_DIR: Qt made $fallback and nothing else was written"
+  [[ $qt == unknown || "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n 1)" != 6.8 ]] ||
+    fail "Qt $qt made $fallback"
+  echo "without XDG_RUNTIME_DIR (Qt $qt): Qt made $fallback and nothing else was written"
 else
-  echo "without XDG_RUNTIME_DIR: nothing written"
+  echo "without XDG_RUNTIME_DIR (Qt $qt): nothing written"
 fi
