@@ -121,9 +121,8 @@ struct QtMessages {
                      .arg(Quoted("WAYLAND_DISPLAY"));
     else if (wayland && Said("Could not find the Qt platform plugin \"wayland\""))
       reasons << QStringLiteral(
-                     "Qt's Wayland platform (Debian package qt6-wayland) is not installed, for the "
-                     "Wayland "
-                     "display %1")
+                     "Qt's Wayland platform (Debian package qt6-wayland), needed for "
+                     "the Wayland display %1, is not installed")
                      .arg(Quoted("WAYLAND_DISPLAY"));
     if (!reasons.isEmpty() && reasons.size() == (x11 ? 1 : 0) + (wayland ? 1 : 0))
       return reasons.join(QLatin1String(", and "));
