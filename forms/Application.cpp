@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPainter>
-#include <QPair>
 #include <QPixmap>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -48,7 +47,12 @@ QString Quoted(const char* variable) {
 // rather than aborting. Later, a lost X connection ends the program with status 2 and one line.
 struct QtMessages {
   static inline QString program;
-  static inline QList<QPair<QtMsgType, QString>> held;
+  struct Message {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+  };
+  static inline QList<Message> held;
   static inline bool holding = false;
   static inline QtMessageHandler previous = nullptr;
 
@@ -58,18 +62,18 @@ struct QtMessages {
     previous = qInstallMessageHandler(Handle);
   }
   // Qt has started: its held messages go where they would have gone, and so do later ones. Where
-  // X11 was tried first and Wayland serves, what Qt said of the X display that failed was no
-  // fault, and is dropped.
+  // X11 was tried first and Wayland serves, what Qt said of the X11 platform that failed (its own
+  // messages, and the plugin loader's about it) was no fault, and is dropped.
   static void Release() {
     holding = false;
     const bool waylandAfterX11 =
         qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb;")) &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    for (const auto& [type, text] : held) {
-      if (waylandAfterX11 && (text.startsWith(QLatin1String("could not connect to display")) ||
-                              text.contains(QLatin1String("platform plugin \"xcb\""))))
-        continue;
-      Pass(type, text);
+    for (const Message& message : held) {
+      const bool ofX11 =
+          message.category == "qt.qpa.xcb" ||
+          (message.category == "qt.qpa.plugin" && message.text.contains(QLatin1String("xcb")));
+      if (!(waylandAfterX11 && ofX11)) Pass(message.type, message.text);
     }
     held.clear();
   }
@@ -78,7 +82,7 @@ struct QtMessages {
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (holding && type == QtFatalMsg) Exit(1, "needs a graphical session, but " + WhyNoSession());
     if (holding) {
-      held.append({type, text});
+      held.append({type, QByteArray(context.category ? context.category : ""), text});
     } else if (text.startsWith(QLatin1String("The X11 connection broke"))) {
       Exit(2, "lost the connection to the X display " + Quoted("DISPLAY"));
     } else {
@@ -100,8 +104,8 @@ struct QtMessages {
     std::_Exit(status);
   }
   static bool Said(const char* words) {
-    for (const auto& message : held)
-      if (message.second.contains(QLatin1String(words))) return true;
+    for (const Message& message : held)
+      if (message.text.contains(QLatin1String(words))) return true;
     return false;
   }
   // Why Qt's platform could not start, from its settings and what Qt said; where that is not a
@@ -126,7 +130,7 @@ struct QtMessages {
                      .arg(Quoted("WAYLAND_DISPLAY"));
     if (!reasons.isEmpty() && reasons.size() == (x11 ? 1 : 0) + (wayland ? 1 : 0))
       return reasons.join(QLatin1String(", and "));
-    const QString last = held.isEmpty() ? QStringLiteral("no reason given") : held.last().second;
+    const QString last = held.isEmpty() ? QStringLiteral("no reason given") : held.last().text;
     return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
         .arg(platform.isEmpty() ? QStringLiteral("xcb") : platform, last.simplified());
   }
