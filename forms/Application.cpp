@@ -117,19 +117,28 @@ struct QtMessages {
     if (x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
       return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    // A reason for each platform tried, where Qt's words show one.
     QStringList reasons;
-    if (x11 && Said("could not connect to display"))
-      reasons << QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
-    if (wayland && Said("Failed to create wl_display"))
-      reasons << QStringLiteral("cannot connect to the Wayland display %1")
-                     .arg(Quoted("WAYLAND_DISPLAY"));
-    else if (wayland && Said("Could not find the Qt platform plugin \"wayland\""))
-      reasons << QStringLiteral(
-                     "Qt's Wayland platform (Debian package qt6-wayland), needed for "
-                     "the Wayland display %1, is not installed")
-                     .arg(Quoted("WAYLAND_DISPLAY"));
-    if (!reasons.isEmpty() && reasons.size() == (x11 ? 1 : 0) + (wayland ? 1 : 0))
-      return reasons.join(QLatin1String(", and "));
+    bool allKnown = true;
+    if (x11) {
+      if (Said("could not connect to display"))
+        reasons << QStringLiteral("cannot open the X display %1").arg(Quoted("DISPLAY"));
+      else
+        allKnown = false;
+    }
+    if (wayland) {
+      if (Said("Failed to create wl_display"))
+        reasons << QStringLiteral("cannot connect to the Wayland display %1")
+                       .arg(Quoted("WAYLAND_DISPLAY"));
+      else if (Said("Could not find the Qt platform plugin \"wayland\""))
+        reasons << QStringLiteral(
+                       "Qt's Wayland platform (Debian package qt6-wayland), needed for the "
+                       "Wayland display %1, is not installed")
+                       .arg(Quoted("WAYLAND_DISPLAY"));
+      else
+        allKnown = false;
+    }
+    if (allKnown && !reasons.isEmpty()) return reasons.join(QLatin1String(", and "));
     const QString last = held.isEmpty() ? QStringLiteral("no reason given") : held.last().text;
     return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
         .arg(platform.isEmpty() ? QStringLiteral("xcb") : platform, last.simplified());
