@@ -65,7 +65,65 @@ cart_x_in() {
   echo $((x + w / 2))
 }
 
-# Whether two screenshots are the same, pixel for pixel.
+# The number of pixels in which two pictures differ, rounded to a whole number. ImageMagick 6.9
+# and 7.1.1 print the count alone ("0", "580.49"), 7.1.2 adds its share in brackets
+# ("0 (0)", "580.49 (0.000697705)"); anything else is an error, and so is compare's status 2.
+pixels_differing() {
+  local out status=0 count='^([0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)( [(][^()]*[)])?$'
+  out=$(compare -metric AE "$1" "$2" null: 2>&1) || status=$?
+  if ((status > 1)) || ! [[ "$out" =~ $count ]]; then
+    echo "compare $1 $2: $out" >&2
+    return 2
+  fi
+  printf '%.0f\n' "${BASH_REMATCH[1]}"
+}
+
+# Whether two screenshots are the same, pixel for pixel; fails the test where they cannot be
+# compared.
 same_picture() {
-  [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]
+  local count
+  count=$(pixels_differing "$1" "$2") || fail "cannot compare $1 with $2"
+  ((count == 0))
+}
+
+# The suite of the host's own release, as its package sources name it: its code name (bookworm,
+# trixie), or sid (or unstable) on unstable, whose os-release names the next release instead.
+host_release() {
+  local own suites
+  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
+  suites=$(apt-get indextargets --format '$(RELEASE)' 'Created-By: Packages' | sort -u)
+  if [[ -n "$own" ]] && grep -qx -- "$own" <<<"$suites"; then
+    echo "$own"
+  else
+    grep -v -m 1 -- - <<<"$suites"
+  fi
+}
+
+# The host's package sources for Debian release $1 (a code name: bookworm, trixie, sid), as
+# one-line apt entries: each archive the host uses for its own release, with that release's name
+# put in, its -updates and -security suites too except for unstable, which has neither. So a new
+# system reaches the packages through the same mirror or proxy as the host.
+host_apt_sources() {
+  local release=$1 own uri suite component
+  own=$(host_release)
+  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+    sort -u | while read -r uri suite component; do
+      case $suite in
+        "$own") echo "$uri $release $component" ;;
+        "$own"-*) [[ $release == sid || $release == unstable ]] ||
+          echo "$uri $release-${suite#"$own"-} $component" ;;
+      esac
+    done | awk '{ entry = $1 " " $2; if (!(entry in parts)) order[n++] = entry; parts[entry] = parts[entry] " " $3 }
+      END { for (i = 0; i < n; i++) print "deb " order[i] parts[order[i]] }'
+}
+# mmdebstrap's options that give a new system the host's apt settings (a proxy, whether a
+# snapshot's Release file may be past its date, ...): each of the host's apt.conf files.
+host_apt_settings() {
+  local file
+  for file in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
+    [[ -f "$file" ]] && echo "--aptopt=$file"
+  done
+  return 0
 }

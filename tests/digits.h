@@ -1,7 +1,10 @@
 // Comparison of a double with a value given to a number of significant digits.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -13,4 +16,25 @@ inline testing::AssertionResult MatchesDigits(double actual, double expected, in
   return testing::AssertionFailure()
          << actual << " (" << std::abs(actual - expected) << " away) does not match " << expected
          << " to " << digits << " digits";
+}
+
+// Whether double expressions are evaluated in double (FLT_EVAL_METHOD 0), as with SSE2 and on every
+// 64-bit architecture. i386's x87 unit carries them in 80 bits (FLT_EVAL_METHOD 2) and rounds them
+// to double only where they are stored or spilled, at points of the compiler's choosing, so two
+// writings of one formula may differ in the last bits there.
+inline constexpr bool kEvaluatesInDouble = FLT_EVAL_METHOD == 0;
+
+// Where intermediates are carried wider, how far two writings of the same formulas may part in one
+// call of Advance (ten sub-steps from the same state), in units of the last place of the larger of
+// the field's values before and after. Each acceleration then differs by a few units in its last
+// place; the sub-steps carry that into the state scaled by their span, and ten of them grow it
+// little. Measured on i386 over the transcription tests' runs: at most 2.6 units with GCC 12 and
+// 14; the bound leaves room for another compiler's choice of where to round.
+inline testing::AssertionResult AgreesAfterACall(double actual, double expected, double before) {
+  constexpr double kUnits = 16;
+  const double scale = std::max({std::abs(actual), std::abs(expected), std::abs(before)});
+  const double units = std::abs(actual - expected) / (scale * std::numeric_limits<double>::epsilon());
+  if (actual == expected || units <= kUnits) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << actual << " and " << expected << " part by " << units
+                                     << " units of the last place, more than " << kUnits;
 }

@@ -60,20 +60,18 @@ TEST(PoiselModel, AccelerationsAtSampleArguments) {
   const Row rows[] = {
       {kPi + 0.1, 0, 0, 0.9629560617, 0.8364995989}, {kPi + 0.1, 0.5, 1, 2.903803394, 2.445792249},
       {1.0, -2, -0.5, 4.491014859, -4.793799895},    {0, 0, 1, 2, -1.666666667},
-      {kPi / 2, 0, 0, 2.7e-16, -3.854166667},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "a " << row.a << " w " << row.w << " drive " << row.drive);
     TPoisel model = GameModel();
     model.Drive = row.drive;
-    if (row.cartAccel == 2.7e-16) {
-      // cos(pi/2) is 6.1e-17 in doubles, not 0.
-      EXPECT_NEAR(model.CartAccel(row.a, row.w), 2.7e-16, 0.05e-16);
-    } else {
-      EXPECT_TRUE(MatchesDigits(model.CartAccel(row.a, row.w), row.cartAccel, 10));
-    }
+    EXPECT_TRUE(MatchesDigits(model.CartAccel(row.a, row.w), row.cartAccel, 10));
     EXPECT_TRUE(MatchesDigits(model.AngleAccel(row.a, row.w), row.angleAccel, 10));
   }
+  // Level: the cart's acceleration is 0 in the mechanics, but cos(pi/2) is 6.1e-17 in doubles.
+  const TPoisel level = GameModel();
+  EXPECT_NEAR(level.CartAccel(kPi / 2, 0), 2.7e-16, 0.05e-16);
+  EXPECT_TRUE(MatchesDigits(level.AngleAccel(kPi / 2, 0), -3.854166667, 10));
 }
 
 TEST(PoiselModel, ExactlyUprightLeavesTheTopByItself) {
@@ -150,22 +148,24 @@ TEST(PoiselModel, WrapKeepsTheBoundsAndTakesOnePeriodPerSubStep) {
     int32_t count;
     double span;
     double expected;
+    double tolerance;
   };
   const TPoisel model = GameModel();
+  // A span of 0 moves nothing, so one wrap is exact; three wraps round three times, and the
+  // 1e-9 s sub-steps move the angle by about 1e-17.
   const Row rows[] = {
-      {model.TwoPi, 1, 0, model.TwoPi}, {0, 1, 0, 0},
-      {-1e-20, 1, 0, model.TwoPi},  // -1e-20 + 2 pi rounds to 2 pi, which stays
-      {20, 1, 1e-9, 20 - model.TwoPi},  {-20, 1, 1e-9, -20 + model.TwoPi},
-      {20, 3, 0, 20 - 3 * model.TwoPi},
+      {model.TwoPi, 1, 0, model.TwoPi, 0},
+      {0, 1, 0, 0, 0},
+      {-1e-20, 1, 0, model.TwoPi, 0},  // -1e-20 + 2 pi rounds to 2 pi, which stays
+      {20, 1, 1e-9, 20 - model.TwoPi, 1e-8},
+      {-20, 1, 1e-9, -20 + model.TwoPi, 1e-8},
+      {20, 3, 0, 20 - 3 * model.TwoPi, 1e-8},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "angle " << row.angle << " count " << row.count);
     TPoisel m = Started({0, 0, row.angle, 0});
     m.Advance(row.count, row.span);
-    EXPECT_NEAR(m.Angle, row.expected, 1e-8);  // the 1e-9 s sub-steps move the angle ~1e-17
-    if (row.span == 0 && row.count == 1) {
-      EXPECT_EQ(m.Angle, row.expected);
-    }
+    EXPECT_NEAR(m.Angle, row.expected, row.tolerance);
   }
 }
 
@@ -251,9 +251,20 @@ TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
     for (int call = 0; call < 400; ++call) {
       // A drive that changes every call, as the mouse does, swinging the link all the way round.
       fast.Drive = plain.Drive = 6 * std::sin(call * 0.37) + (call % 7 - 3);
+      const TPoisel before = fast;
       fast.Advance(10, 0.03);
       PlainAdvance(plain, 10, 0.03);
-      ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+      if constexpr (kEvaluatesInDouble) {
+        ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+      } else {
+        const auto agree = [&](double TPoisel::*field) {
+          return AgreesAfterACall(fast.*field, plain.*field, before.*field);
+        };
+        ASSERT_TRUE(agree(&TPoisel::CartPos) && agree(&TPoisel::CartVel) &&
+                    agree(&TPoisel::Angle) && agree(&TPoisel::AngVel))
+            << "after call " << call;
+        plain = fast;
+      }
     }
   }
 }

@@ -131,7 +131,6 @@ struct AccelRow {
   double cart, link1, link2;
 };
 constexpr AccelRow kAccelRows[] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
     {0.1, 0, 0, 0, 0, -1.57104719073, 1.72353988550, -2.35657078609},
     {0, 0.1, 0, 0, 0, 0.0194758736226, -0.0425223240760, 0.698127220750},
     {0.1, 0.1, 0, 0, 0, -1.55356243852, 1.68344460977, -1.68344460977},
@@ -156,16 +155,15 @@ TEST(TandrilModel, AccelerationsAtSampleArguments) {
     SCOPED_TRACE(testing::Message() << "a1 " << r.a1 << " a2 " << r.a2 << " w1 " << r.w1 << " w2 "
                                     << r.w2 << " u " << r.u);
     const Accels got = AccelsAt(r.a1, r.a2, r.w1, r.w2, r.u);
-    if (r.cart == 0) {
-      EXPECT_EQ(got.cart, 0);
-      EXPECT_EQ(got.link1, 0);
-      EXPECT_EQ(got.link2, 0);
-      continue;
-    }
     EXPECT_TRUE(MatchesDigits(got.cart, r.cart, 12));
     EXPECT_TRUE(MatchesDigits(got.link1, r.link1, 12));
     EXPECT_TRUE(MatchesDigits(got.link2, r.link2, 12));
   }
+  // Standing upright at rest and undriven, where every sine is exactly 0: nothing moves at all.
+  const Accels rest = AccelsAt(0, 0, 0, 0, 0);
+  EXPECT_EQ(rest.cart, 0);
+  EXPECT_EQ(rest.link1, 0);
+  EXPECT_EQ(rest.link2, 0);
 }
 
 TEST(TandrilModel, HangingAtRestIsBalanced) {
@@ -412,9 +410,21 @@ TEST(TandrilAdvance, SameBitsAsAPlainTranscriptionOfTheFormulas) {
     for (int call = 0; call < 400; ++call) {
       // A drive that changes every call, as the mouse does, swinging the links all the way round.
       fast.Drive = plain.Drive = 8 * std::sin(call * 0.37) + (call % 7 - 3);
+      const TTandril before = fast;
       fast.Advance(10, 0.04);
       PlainAdvance(plain, 10, 0.04);
-      ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+      if constexpr (kEvaluatesInDouble) {
+        ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
+      } else {
+        const auto agree = [&](double TTandril::*field) {
+          return AgreesAfterACall(fast.*field, plain.*field, before.*field);
+        };
+        ASSERT_TRUE(agree(&TTandril::CartPos) && agree(&TTandril::CartVel) &&
+                    agree(&TTandril::Angle1) && agree(&TTandril::AngVel1) &&
+                    agree(&TTandril::Angle2) && agree(&TTandril::AngVel2))
+            << "after call " << call;
+        plain = fast;
+      }
     }
   }
 }

@@ -23,9 +23,14 @@ if ! grep -q "minimum size: $width by $height" <<<"$hints" ||
 fi
 has_icon() { xprop -id "$win" _NET_WM_ICON | grep -q 'Icon ('; }
 within 30 has_icon || fail "no window icon"
-# The launcher finds its window by the class it names.
+# The launcher finds its window by the class it names: the installed launcher, for a game
+# installed in a bin or games folder, else the source tree's.
 name=$(basename "$game")
-launcher="$(dirname "$0")/../../packaging/org.poisels.$name.desktop"
+case $(basename "$(dirname "$game")") in
+  bin | games) launcher="$(dirname "$game")/../share/applications/org.poisels.$name.desktop" ;;
+  *) launcher="$(dirname "$0")/../../packaging/org.poisels.$name.desktop" ;;
+esac
+[[ -f "$launcher" ]] || fail "no launcher $launcher"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
 [[ -n "$wm_class" ]] || fail "no StartupWMClass in $launcher"
 xprop -id "$win" WM_CLASS | grep -q ", \"$wm_class\"\$" || fail "$(xprop -id "$win" WM_CLASS), not $wm_class"

@@ -146,7 +146,7 @@ sharpness() {
   run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-2 "$work/hidpi.png"
   convert "$work/hidpi.png" -crop "$(client_on HEADLESS-2)" +repage "$work/client.png"
   convert "$work/client.png" -scale 50% -scale 200% "$work/doubled.png"
-  compare -metric AE "$work/client.png" "$work/doubled.png" null: 2>&1 || true
+  pixels_differing "$work/client.png" "$work/doubled.png"
 }
 # Crisp: more sharp pixels than the cart's rim alone gives at scale 2.
 crisp() { sharp=$(sharpness) && ((sharp > 200)); }

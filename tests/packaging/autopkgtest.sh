@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Runs the package's own tests (debian/tests) with autopkgtest in a throwaway system: a fresh
-# minimal one of this machine's release, made with mmdebstrap from this machine's package sources,
-# entered through autopkgtest's chroot back end and removed afterwards. Nothing is installed on
-# this machine itself. Needs root, or sudo. Usage: autopkgtest.sh DIST_DIR (with the .deb and .dsc)
+# minimal one of this machine's release, made with mmdebstrap from this machine's package sources
+# and apt settings, entered through autopkgtest's chroot back end and removed afterwards. Nothing
+# is installed on this machine itself. Needs root, or sudo. Usage: autopkgtest.sh DIST_DIR (with the .deb and .dsc)
 set -euo pipefail
 
 dist=$1
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [[ -s "$file" ]] && sources+=("$file")
-done
+source "$(dirname "$0")/../../scripts/helpers.sh"
+release=$(host_release)
+mapfile -t settings < <(host_apt_settings)
 testbed=$(mktemp -d /var/tmp/poisels-testbed.XXXXXX)
 mounted=()
 # Unmounts before removing, and never removes across a file system: /dev is bound inside.
@@ -23,7 +21,8 @@ cleanup() {
 trap cleanup EXIT
 
 start=$(date +%s)
-"${sudo[@]}" mmdebstrap --variant=apt --quiet "$release" "$testbed" "${sources[@]}" </dev/null
+"${sudo[@]}" mmdebstrap --variant=apt --quiet "${settings[@]}" "$release" "$testbed" - \
+  < <(host_apt_sources "$release")
 "${sudo[@]}" mount -t proc proc "$testbed/proc" && mounted+=("$testbed/proc")
 "${sudo[@]}" mount --rbind /dev "$testbed/dev" && mounted+=("$testbed/dev")
 "${sudo[@]}" mount --make-rslave "$testbed/dev"

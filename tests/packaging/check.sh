@@ -51,29 +51,24 @@ done
 deb=$(ls "$work"/a/poisels_*.deb)
 echo "three builds (one with nocheck) gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
 
-# lintian: no error and no warning; informational and pedantic tags shown for the record. One
-# named exception: lintian passes on what appstreamcli validate-tree finds, and AppStream 1.0
-# (Debian 13) counts the missing home page (url-homepage-missing) as a warning; the project has
-# none yet, and inventing an address would be worse. Anything else the validator finds still fails.
+# lintian: no error, warning or pedantic tag, with no tag suppressed here: what the package
+# overrides, it overrides with its reason. Informational tags are shown for the record.
 dpkg-deb -x "$deb" "$work/root"
-suppress=()
-if ! tree=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1); then
-  others=$(grep -E '^ *[EW]: ' <<<"$tree" | grep -v ' url-homepage-missing$' || true)
-  [[ -n "$others" ]] || suppress=(--suppress-tags appstream-metadata-validation-failed)
-fi
 # The .changes names the source package and both binary ones.
-lintian --fail-on error,warning --display-info --pedantic "${suppress[@]}" "$work"/a/*.changes ||
+lintian --fail-on error,warning,pedantic --display-info --pedantic "$work"/a/*.changes ||
   fail "lintian"
-echo "lintian: no error or warning on the source and binary packages"
+echo "lintian: no error, warning or pedantic tag on the source and binary packages"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
 for file in $(files games .gz) share/doc/poisels/copyright share/doc/poisels/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "not in the package: $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6svg6 libstdc++6 fonts-liberation2; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+# The X11 platform plugin comes with libqt6gui6, the Wayland one with qt6-wayland (suggested).
+grep -q qt6-qpa-plugins <<<"$depends" && fail "Depends has qt6-qpa-plugins, which nothing loads"
 echo "package $(basename "$deb"): Depends: $depends"
 
 # Control-flow protection (CET, x86) is marked on a program only when every object linked into it
