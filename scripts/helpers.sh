@@ -118,12 +118,15 @@ host_apt_sources() {
     done | awk '{ entry = $1 " " $2; if (!(entry in parts)) order[n++] = entry; parts[entry] = parts[entry] " " $3 }
       END { for (i = 0; i < n; i++) print "deb " order[i] parts[order[i]] }'
 }
-# mmdebstrap's options that give a new system the host's apt settings (a proxy, whether a
-# snapshot's Release file may be past its date, ...): each of the host's apt.conf files.
+# mmdebstrap's options that give a new system the host's own apt settings (a proxy, whether a
+# snapshot's Release file may be past its date, ...): each apt.conf file that no package installed
+# and that runs no command. A package's files belong to the new system's own packages, and a hook
+# would run on this machine, where mmdebstrap runs apt.
 host_apt_settings() {
   local file
   for file in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
-    [[ -f "$file" ]] && echo "--aptopt=$file"
+    [[ -f "$file" ]] && ! dpkg-query -S "$file" >/dev/null 2>&1 && ! grep -q 'Invoke' "$file" &&
+      echo "--aptopt=$file"
   done
   return 0
 }

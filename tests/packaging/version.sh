@@ -15,28 +15,28 @@ read_changelog() {
   cmake -DCHANGELOG="$1" -P "$root/packaging/Changelog.cmake"
 }
 
-# Each form as the entry atop the real changelog, and what it must read as: the entry below it
-# is the project's own release.
-own=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$root/debian/changelog")
-own_date=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$root/debian/changelog" | head -n 1)" +%F)
-[[ "$own" =~ ^[0-9]+(\.[0-9]+)*$ && -n "$own_date" ]] ||
-  fail "debian/changelog's newest entry is not a plain release: $own"
+# Each form as the newest entry of a changelog whose entry below it is a plain release, and what
+# it must read as.
+release_entry() {
+  printf 'poisels (%s) unstable; urgency=medium\n\n  * %s\n\n' "$1" "$2"
+  printf ' -- A builder <builder@example.org>  %s\n\n' "$3"
+}
+release_entry 2.3.4 "A release." "Mon, 7 Dec 2026 12:00:00 +0000" >"$work/release"
 forms=(
-  # version on top          upstream version   numbers   date
-  "$own+b1                  $own               $own      $own_date"
-  "$own+nmu1                $own               $own      $own_date"
-  "$own+deb13u1             $own               $own      $own_date"
-  "$own+deb13u1+b2          $own               $own      $own_date"
-  "$own.1~rc1               $own.1~rc1         $own.1    2027-01-05"
-  "1:$own.1                 $own.1             $own.1    2027-01-05"
-  "1:$own.1~rc2+b1          $own.1~rc2         $own.1    2027-01-05"
+  # version on top   upstream version   numbers   date
+  "2.3.4+b1          2.3.4              2.3.4     2026-12-07"
+  "2.3.4+nmu1        2.3.4              2.3.4     2026-12-07"
+  "2.3.4+deb13u1     2.3.4              2.3.4     2026-12-07"
+  "2.3.4+deb13u1+b2  2.3.4              2.3.4     2026-12-07"
+  "2.3.5~rc1         2.3.5~rc1          2.3.5     2027-01-05"
+  "1:2.3.5           2.3.5              2.3.5     2027-01-05"
+  "1:2.3.5~rc2+b1    2.3.5~rc2          2.3.5     2027-01-05"
 )
 for form in "${forms[@]}"; do
   read -r top upstream numbers date <<<"$form"
   {
-    printf 'poisels (%s) unstable; urgency=medium\n\n  * A rebuild.\n\n' "$top"
-    printf ' -- A builder <builder@example.org>  Tue, 5 Jan 2027 10:00:00 +0000\n\n'
-    cat "$root/debian/changelog"
+    release_entry "$top" "A rebuild." "Tue, 5 Jan 2027 10:00:00 +0000"
+    cat "$work/release"
   } >"$work/changelog"
   read_changelog "$work/changelog" >"$work/read" 2>&1 || fail "$top: $(cat "$work/read")"
   [[ "$(paste -sd ' ' "$work/read")" == "$upstream $numbers $date" ]] ||
