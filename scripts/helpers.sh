@@ -50,9 +50,9 @@ within() {
 }
 
 # The red cart's bounding box as WxH+X+Y, in the rectangle $2 (WxH+X+Y, the client area) of the
-# screenshot $1; 0x0+... when no red is there.
+# screenshot $1; 0x0+... when no red is there (-quiet: ImageMagick 6 warns of that case).
 cart_box_in() {
-  convert "$1" -crop "$2" +repage -fill black -fuzz 5% +opaque '#ff0000' -format %@ info:
+  convert -quiet "$1" -crop "$2" +repage -fill black -fuzz 5% +opaque '#ff0000' -format %@ info:
 }
 
 # The x of the cart's centre in that rectangle.

@@ -13,7 +13,7 @@ start_xsession
 
 # The bounding box (WxH+X+Y) of the pixels of colour $2 in the client area of screenshot $1.
 box_of() {
-  convert "$1" -crop "$client" +repage -fill black -fuzz 5% +opaque "$2" -format %@ info:
+  convert -quiet "$1" -crop "$client" +repage -fill black -fuzz 5% +opaque "$2" -format %@ info:
 }
 
 shot=$work/shot.png

@@ -30,7 +30,7 @@ frozen() {
 }
 
 play_scenario() {
-  local start_x box x
+  local start_x box x shots
   within 30 cart_shown start || fail "no cart on screen"
   start_x=$(cart_x start)
   # However the pointer stands, the cart must not run off at the start.
@@ -57,6 +57,16 @@ play_scenario() {
   box=$(cart_box_in "$work/b.png" "$client")
   # At most the left part of the disc is still in view, its centre just beyond the right edge.
   [[ "$box" == 0x0* ]] || (($(cart_x b) > width - 30)) || fail "stopped with the cart at $box"
+  # Stopped for good, not only out of sight with its clock stopped: steered back toward the
+  # middle, a running cart would come back through the view within about 1.5 s. (The cart is
+  # judged, not the whole picture: a compositor may draw the pointer into its screenshots.)
+  pointer_to $((cx + width / 2)) $((cy + height / 2))
+  for ((shots = 0; shots < 10; shots++)); do
+    sleep 0.3
+    shot steered_back
+    [[ "$(cart_box_in "$work/steered_back.png" "$client")" == "$box" ]] ||
+      fail "the game went on after the cart left the view"
+  done
   echo "stopped once the cart left the view"
 
   # A click anywhere on the picture starts a new game, the cart centred and running again.
