@@ -118,6 +118,7 @@ host_apt_sources() {
     done | awk '{ entry = $1 " " $2; if (!(entry in parts)) order[n++] = entry; parts[entry] = parts[entry] " " $3 }
       END { for (i = 0; i < n; i++) print "deb " order[i] parts[order[i]] }'
 }
+
 # mmdebstrap's options that give a new system the host's own apt settings (a proxy, whether a
 # snapshot's Release file may be past its date, ...): each apt.conf file that no package installed
 # and that runs no command. A package's files belong to the new system's own packages, and a hook

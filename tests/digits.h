@@ -38,3 +38,12 @@ inline testing::AssertionResult AgreesAfterACall(double actual, double expected,
   return testing::AssertionFailure() << actual << " and " << expected << " part by " << units
                                      << " units of the last place, more than " << kUnits;
 }
+
+// AgreesAfterACall for each of the given state fields of a model, to the first that parts.
+template <class Model, class... Fields>
+testing::AssertionResult StateAgreesAfterACall(const Model& actual, const Model& expected,
+                                               const Model& before, Fields... fields) {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  (... && (result = AgreesAfterACall(actual.*fields, expected.*fields, before.*fields)));
+  return result;
+}

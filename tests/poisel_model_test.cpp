@@ -257,11 +257,8 @@ TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
       if constexpr (kEvaluatesInDouble) {
         ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
       } else {
-        const auto agree = [&](double TPoisel::*field) {
-          return AgreesAfterACall(fast.*field, plain.*field, before.*field);
-        };
-        ASSERT_TRUE(agree(&TPoisel::CartPos) && agree(&TPoisel::CartVel) &&
-                    agree(&TPoisel::Angle) && agree(&TPoisel::AngVel))
+        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TPoisel::CartPos,
+                                          &TPoisel::CartVel, &TPoisel::Angle, &TPoisel::AngVel))
             << "after call " << call;
         plain = fast;
       }

@@ -416,12 +416,10 @@ TEST(TandrilAdvance, SameBitsAsAPlainTranscriptionOfTheFormulas) {
       if constexpr (kEvaluatesInDouble) {
         ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
       } else {
-        const auto agree = [&](double TTandril::*field) {
-          return AgreesAfterACall(fast.*field, plain.*field, before.*field);
-        };
-        ASSERT_TRUE(agree(&TTandril::CartPos) && agree(&TTandril::CartVel) &&
-                    agree(&TTandril::Angle1) && agree(&TTandril::AngVel1) &&
-                    agree(&TTandril::Angle2) && agree(&TTandril::AngVel2))
+        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TTandril::CartPos,
+                                          &TTandril::CartVel, &TTandril::Angle1,
+                                          &TTandril::AngVel1, &TTandril::Angle2,
+                                          &TTandril::AngVel2))
             << "after call " << call;
         plain = fast;
       }

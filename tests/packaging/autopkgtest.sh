@@ -2,7 +2,8 @@
 # Runs the package's own tests (debian/tests) with autopkgtest in a throwaway system: a fresh
 # minimal one of this machine's release, made with mmdebstrap from this machine's package sources
 # and apt settings, entered through autopkgtest's chroot back end and removed afterwards. Nothing
-# is installed on this machine itself. Needs root, or sudo. Usage: autopkgtest.sh DIST_DIR (with the .deb and .dsc)
+# is installed on this machine itself. Needs root, or sudo.
+# Usage: autopkgtest.sh DIST_DIR (with the .deb and .dsc)
 set -euo pipefail
 
 dist=$1
