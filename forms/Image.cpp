@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -167,15 +168,24 @@ void Image::MakeBitmap() {
   bitmap_.fill(Qt::white);
 }
 
-void Image::paintEvent(QPaintEvent*) {
+void Image::paintEvent(QPaintEvent* event) {
   // Qt repaints the whole window after its pixel ratio changes, whatever the platform and Qt's
   // version: the picture is drawn anew at the new ratio here, so that it is never shown scaled.
   if (canvas_ && bitmap_.devicePixelRatio() != devicePixelRatioF()) {
     MakeBitmap();
     if (OnRescale) OnRescale(this);
   }
+  // The bitmap is copied once for each changed rectangle, clipped to it: under a rectangular clip
+  // Qt copies just the lines and columns inside, but under a region of several rectangles it
+  // blends the whole image through spans, in a pool of threads. Below a ratio of 1 Qt's painter
+  // takes its coordinates as device pixels, while the region is in layout pixels.
+  const QImage& bitmap = Bitmap();
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), Bitmap());
+  const qreal toPainter = bitmap.devicePixelRatio() / painter.deviceTransform().m11();
+  for (const QRect& area : event->region()) {
+    painter.setClipRect(QRectF(area.topLeft() * toPainter, area.size() * toPainter).toAlignedRect());
+    painter.drawImage(QPoint(0, 0), bitmap);
+  }
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
