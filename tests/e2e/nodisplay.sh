@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts a game where no display can be used: none set, an X display with no server, a Wayland
-# socket that is not there, both, a platform Qt does not have. Each time it must print one plain
-# line naming the setting it looked at (or giving Qt's own words, where the display is not what
-# failed) and exit with status 1, without aborting and without Qt's advice to reinstall.
+# socket that is not there, both, a platform Qt does not have, platforms whose device is not there
+# (a DRM device for eglfs, a framebuffer for linuxfb, where the machine has none). Each time it
+# must print one plain line naming the setting it looked at (or giving Qt's own words, where the
+# display is not what failed) and exit with status 1, without aborting and without Qt's advice to
+# reinstall.
 # Usage: nodisplay.sh PROGRAM
 set -euo pipefail
 
@@ -18,7 +20,12 @@ cases=(
   "a missing Wayland socket|WAYLAND_DISPLAY|WAYLAND_DISPLAY=no-such-socket"
   "both missing|DISPLAY.*, and .*WAYLAND_DISPLAY|DISPLAY=:$free WAYLAND_DISPLAY=no-such-socket"
   "a platform Qt does not have|platform \"no-such\" cannot start: Could not find|QT_QPA_PLATFORM=no-such"
+  "only Wayland, with WAYLAND_DISPLAY not set|\"wayland-0\" (WAYLAND_DISPLAY is not set)|QT_QPA_PLATFORM=wayland"
 )
+compgen -G "/dev/dri/card*" >/dev/null ||
+  cases+=("eglfs with no DRM device|platform \"eglfs\" cannot start: Could not find DRM device|QT_QPA_PLATFORM=eglfs")
+[[ -e /dev/fb0 ]] ||
+  cases+=("linuxfb with no framebuffer|platform \"linuxfb\" cannot start: Unable to figure out framebuffer device|QT_QPA_PLATFORM=linuxfb")
 for case in "${cases[@]}"; do
   IFS='|' read -r name setting assignment <<<"$case"
   status=0

@@ -64,3 +64,12 @@ if [[ -n "$(grep -x "$fallback" <<<"$writes" || true)" ]]; then
 else
   echo "without XDG_RUNTIME_DIR (Qt $qt): nothing written"
 fi
+
+# A relative XDG_RUNTIME_DIR is ignored, as the XDG specification says: Qt would make it in the
+# current folder.
+game=$(realpath "$game")
+cd "$work"
+traced_play XDG_RUNTIME_DIR=relative TMPDIR="$work/tmp"
+only_writes "^($fallback$|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+[[ ! -e "$work/relative" ]] || fail "made $work/relative"
+echo "with a relative XDG_RUNTIME_DIR: nothing made in the current folder"

@@ -68,7 +68,7 @@ read -r width_now _ < <(play_scaled QT_SCALE_FACTOR=abc 1)
 echo "QT_SCALE_FACTOR=abc: ignored, as Qt ignores it; cart $width_now px wide"
 
 for setting in QT_SCALE_FACTOR=0 QT_SCALE_FACTOR=-1 QT_SCALE_FACTOR=-0.5 QT_SCALE_FACTOR=nan \
-  QT_SCALE_FACTOR=inf QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
+  QT_SCALE_FACTOR=inf QT_SCALE_FACTOR=1e309 QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
   QT_SCREEN_SCALE_FACTORS=screen=0; do
   status=0
   timeout 10 env "$setting" "$game" >"$work/out" 2>"$work/err" || status=$?

@@ -4,8 +4,10 @@
 # (wayvnc, fed by vnc_pointer) steers it, and the compositor's screenshots (grim) judge it: the
 # scenario of scenario.sh. Run as root, the compositor and the game run as nobody. In the mode
 # "scales" the game runs natively beside a second output of scale 2, opens there and is moved
-# from one output to the other, and must be drawn crisp at scale 2 each time.
-# Usage: wayland.sh xwayland|native|scales PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
+# from one output to the other, and must be drawn crisp at scale 2 each time. In the mode "lost" the
+# game runs natively and the compositor is killed: the game must end at once, with status 2 and
+# one line.
+# Usage: wayland.sh xwayland|native|scales|lost PROGRAM CLIENT_WIDTH CLIENT_HEIGHT VNC_POINTER
 set -euo pipefail
 
 mode=$1 game=$2 width=$3 height=$4 pointer=$5
@@ -47,6 +49,7 @@ printf 'output HEADLESS-1 resolution 1024x768\nxwayland %s\n' \
   "$([[ $mode == xwayland ]] && echo enable || echo disable)" >"$work/sway.conf"
 start sway.log WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$work/sway.conf"
+sway_pid=$started
 sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && compgen -G "$runtime/wayland-?" >/dev/null; }
 within 100 sway_ready || { cat "$work/sway.log" >&2; fail "sway did not start"; }
 swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
@@ -101,7 +104,7 @@ fi
 cp "$game" "$work/game"
 # Natively, DISPLAY names an X display with no server behind it, as one left over from another
 # session does: the game must find that out and play natively all the same.
-if [[ $mode == native ]]; then
+if [[ $mode == native || $mode == lost ]]; then
   x_display=:$(free_x_display)
 fi
 start game.log WAYLAND_DISPLAY="$wayland" ${x_display:+DISPLAY=$x_display} "$work/game"
@@ -129,6 +132,22 @@ size=$(jq -r '"\(.window_rect.width)x\(.window_rect.height)"' <<<"$node")
 [[ "$size" == "${width}x$height" ]] || fail "client $size"
 client="${width}x${height}+${cx}+${cy}"
 echo "$mode: window '$title', a $shell client ${size} at $cx,$cy"
+
+if [[ $mode == lost ]]; then
+  kill "$sway_pid"
+  begin=$(date +%s%N)
+  within 50 process_ended "$game_pid" || fail "still running 5 s after the compositor was killed"
+  ended=$((($(date +%s%N) - begin) / 1000000))
+  status=0
+  wait "$game_pid" || status=$?
+  ((status == 2)) || fail "status $status once the compositor was killed: $(cat "$work/game.log")"
+  line="lost the connection to the Wayland display \"$wayland\" (WAYLAND_DISPLAY)"
+  { (($(wc -l <"$work/game.log") == 1)) && grep -qF "$line" "$work/game.log"; } ||
+    fail "wrote $(cat "$work/game.log")"
+  ((ended <= 1000)) || fail "ended $ended ms after the compositor was killed"
+  echo "compositor killed: ended in $ended ms with status 2, '$(cat "$work/game.log")'"
+  exit 0
+fi
 
 # The game's client area in the device pixels of output $1, as WxH+X+Y.
 client_on() {

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Starts a game where its environment works against it, under an Xvfb of its own: an X session
+# with no session bus (on a system where libdbus would launch one), sockets named as the Wayland
+# display that are no compositor (an X server's, a session bus's, one whose server has stopped),
+# an X display that wants a cookie the game lacks, and limits on file descriptors and memory too
+# small to start with. Each must end in one plain line and status 1, soon; where there is no bus,
+# the game plays, and nothing is launched or written.
+# Usage: hostile.sh PROGRAM
+set -euo pipefail
+
+game=$1
+source "$(dirname "$0")/../../scripts/helpers.sh"
+open_session_folder
+mkdir -m 700 "$work/home" "$work/runtime"
+
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+session_pids+=($!)
+within 100 test -s "$work/display" || fail "Xvfb did not start"
+display=$(cat "$work/display")
+export DISPLAY=":$display"
+
+# Runs the game with only the settings given (words without spaces), as a fresh session would;
+# sets status, elapsed (in ms) and lines, and what it wrote in $work/err.
+start() {
+  local begin
+  begin=$(date +%s%N)
+  status=0
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$@" \
+    >"$work/out" 2>"$work/err" || status=$?
+  elapsed=$((($(date +%s%N) - begin) / 1000000))
+  lines=$(wc -l <"$work/err")
+}
+
+# Checks the last start: status 1, one line saying `words`, nothing on its output, within `ms`.
+expect_line() {
+  local name=$1 words=$2 ms=$3
+  ((status == 1)) || fail "$name: status $status: $(cat "$work/err")"
+  { ((lines == 1)) && grep -q -- "$words" "$work/err"; } || fail "$name: wrote $(cat "$work/err")"
+  [[ ! -s "$work/out" ]] || fail "$name: wrote on its output: $(cat "$work/out")"
+  ((elapsed <= ms)) || fail "$name: took $elapsed ms"
+}
+
+# A session bus of the test's own, for its socket only.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" 2>"$work/bus.log" &
+bus_pid=$!
+session_pids+=("$bus_pid")
+within 100 test -S "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
+
+# Whatever answers on a socket that is no compositor, every start ends alike: Qt's Wayland
+# platform fails in a thread of its own while the program starts, and did at random.
+for socket in "/tmp/.X11-unix/X$display" "$work/bus"; do
+  for _ in $(seq 20); do
+    start WAYLAND_DISPLAY="$socket" "$game"
+    expect_line "WAYLAND_DISPLAY=$socket" "the Wayland display \"$socket\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
+  done
+  echo "WAYLAND_DISPLAY=$socket, 20 starts: status 1, '$(cat "$work/err")', the last in $elapsed ms"
+done
+# A server that has stopped takes the connection and never answers.
+kill -STOP "$bus_pid"
+start WAYLAND_DISPLAY="$work/bus" "$game"
+kill -CONT "$bus_pid"
+expect_line "a stopped server" "the Wayland display \"$work/bus\" (WAYLAND_DISPLAY) has not answered in 20 s" 22000
+echo "a stopped server: status 1 in $elapsed ms, '$(cat "$work/err")'"
+
+# An X display that wants a cookie (the server takes every cookie in its file, whatever display
+# each names).
+xauth -q -f "$work/cookies" add :0 . "$(mcookie)" 2>/dev/null
+Xvfb -displayfd 3 -nolisten tcp -auth "$work/cookies" 3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
+session_pids+=($!)
+within 100 test -s "$work/display-auth" || fail "Xvfb with a cookie did not start"
+start DISPLAY=":$(cat "$work/display-auth")" "$game"
+expect_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY): Authorization required" 1000
+echo "a display that wants a cookie: status 1, '$(cat "$work/err")'"
+
+# Limits too low to start with, hard and soft alike.
+for limit in "-n 8" "-v 102400" "-d 16384"; do
+  start DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")"
+  expect_line "ulimit $limit" "cannot start: .* (ulimit ${limit% *})" 1000
+  echo "ulimit $limit: status 1, '$(cat "$work/err")'"
+done
+
+# Plays and ends with its window: with no session bus, and with a soft limit on file descriptors
+# that it can raise. Nothing may be left running or written for either.
+for limit in "-c 0" "-S -n 8"; do
+  rm -rf "${work:?}/home" && mkdir -m 700 "$work/home"
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" \
+    /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &
+  pid=$!
+  begin=$(date +%s%N)
+  within 100 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "ulimit $limit: no window"
+  shown=$((($(date +%s%N) - begin) / 1000000))
+  ((shown <= 1500)) || fail "ulimit $limit: its window came after $shown ms"
+  xdotool windowclose "$(xdotool search --pid "$pid" | head -n 1)"
+  status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || fail "ulimit $limit: status $status: $(cat "$work/err")"
+  [[ ! -s "$work/err" ]] || fail "ulimit $limit: wrote $(cat "$work/err")"
+  left=$(grep -l -z "^HOME=$work/home\$" /proc/[0-9]*/environ 2>/dev/null || true)
+  [[ -z "$left" ]] || fail "ulimit $limit: left running: $(for p in $left; do tr '\0' ' ' <"${p%environ}cmdline"; echo; done)"
+  written=$(find "$work/home" "$work/runtime" -mindepth 1)
+  [[ -z "$written" ]] || fail "ulimit $limit: wrote $written"
+  echo "no session bus, ulimit $limit: window in $shown ms, closed with status 0, nothing left"
+done
