@@ -36,6 +36,15 @@ void Form::SetClientSize(int width, int height) {
   setFixedSize(width, height);
 }
 
+void Form::FollowScreen() {
+  // Qt gives the window manager a fixed size in the pixels of the screen the window is on, and
+  // keeps them when it moves to a screen of another factor: the size is fixed anew there.
+  const QSize fixed = minimumSize();
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setFixedSize(fixed);
+}
+
 void Form::ShowCentered() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect free = screen->availableGeometry();
@@ -58,7 +67,10 @@ bool Form::event(QEvent* event) {
   // A window is shown before it can become active, so its first show is its first activation.
   if (event->type() == QEvent::Show && !activated_) {
     activated_ = true;
-    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    if (QWindow* window = windowHandle()) {
+      window->installEventFilter(this);
+      connect(window, &QWindow::screenChanged, this, &Form::FollowScreen);
+    }
     if (OnActivate) OnActivate(this);
   }
   return QWidget::event(event);

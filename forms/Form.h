@@ -45,6 +45,8 @@ class Form : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FollowScreen();
+
   bool activated_ = false;
   // The pointer's last position over the window, in client coordinates, from its own events.
   std::optional<QPoint> pointer_;
