@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QList>
@@ -49,10 +50,11 @@ struct HeldStderr {
   QByteArray End() {
     if (file < 0) return {};
     std::fflush(stderr);
-    QByteArray text;
-    char buffer[4096];
+    QFile written;
     lseek(file, 0, SEEK_SET);
-    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    const QByteArray text =
+        written.open(file, QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    written.close();
     dup2(saved, STDERR_FILENO);
     close(saved);
     close(file);
@@ -129,7 +131,10 @@ struct QtMessages {
       if (Said("Failed to create wl_display"))
         reasons << QStringLiteral("cannot connect to the Wayland display %1")
                        .arg(Named("WAYLAND_DISPLAY"));
-      else if (Said("The Wayland connection"))
+      // Qt 6.4 loses the connection; Qt 6.8 finds no shell it knows there, and gives up on its
+      // Wayland platform.
+      else if (Said("The Wayland connection") ||
+               Said("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found"))
         reasons << QStringLiteral("the Wayland display %1 does not answer as a compositor")
                        .arg(Named("WAYLAND_DISPLAY"));
       else if (Said("Could not find the Qt platform plugin \"wayland\""))
@@ -182,12 +187,14 @@ struct QtMessages {
     return false;
   }
   // Qt's own account of the failure: the fatal message that ends its start, unless that is only
-  // its advice to reinstall, else the first thing it said that is not about the runtime folder.
+  // its advice to reinstall, else the first thing it said that is not about the environment (its
+  // runtime folder, the locale's encoding).
   static QString QtsWords(const QString& fatal) {
     if (!fatal.isEmpty() && !fatal.contains(QLatin1String("could be initialized")))
       return fatal.simplified();
     for (const Message& message : held)
-      if (!message.text.startsWith(QLatin1String("QStandardPaths:")))
+      if (!message.text.startsWith(QLatin1String("QStandardPaths:")) &&
+          !message.text.startsWith(QLatin1String("Detected locale")))
         return message.text.simplified();
     return QStringLiteral("no reason given");
   }
