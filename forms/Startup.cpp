@@ -168,6 +168,11 @@ struct QtMessages {
       Exit(2, "lost the connection to the X display " + Named("DISPLAY"));
     } else if (waylandBroke) {
       Exit(2, "lost the connection to the Wayland display " + Named("WAYLAND_DISPLAY"));
+    } else if (text.startsWith(QLatin1String("The cached device pixel ratio value was stale"))) {
+      // Qt 6.7 and later compare their cached pixel ratio with the screen's when a window is
+      // updated, and on Wayland the output's new scale comes a frame after the window has moved
+      // there; Qt then asks for a bug report. The picture is drawn anew at the new ratio by the
+      // next paint all the same, so the warning is no news for the player.
     } else {
       previous(type, context, text);
     }
@@ -200,10 +205,17 @@ struct QtMessages {
   }
 };
 
-// Whether a setting's value is a number that Qt would take as a scale factor but cannot draw
-// with: 0, below 0, or not finite. Qt ignores a number too large for a double (1e309) as no number
-// at all; it is taken here as the infinity it overflows to. What is no number at all Qt ignores,
-// and so does the program.
+// The scale factors a usable window can be made with. Below a tenth the picture's lines are
+// narrower than half a pixel and its digits under two pixels tall, and Qt's painter gives up on
+// shapes that small; above 32 the window (25,600 pixels wide, its bitmap 1.5 GiB) nears the largest
+// that X11 can make (32,767 pixels a side) and that a QImage can hold (2 GiB).
+constexpr double kSmallestFactor = 0.1;
+constexpr double kLargestFactor = 32;
+
+// Whether a setting's value is a number that Qt would take as a scale factor but no usable window
+// can be made with: outside the bounds above, or no finite number. Qt ignores a number too large
+// for a double (1e309) as no number at all; it is taken here as the infinity it overflows to.
+// What is no number at all Qt ignores, and so does the program.
 bool UnusableFactor(const QString& value) {
   bool number = false;
   double factor = value.toDouble(&number);
@@ -214,7 +226,7 @@ bool UnusableFactor(const QString& value) {
     factor = std::strtod(text.constData(), &end);
     number = !text.isEmpty() && *end == '\0' && errno == ERANGE;
   }
-  return number && !(std::isfinite(factor) && factor > 0);
+  return number && !(factor >= kSmallestFactor && factor <= kLargestFactor);
 }
 
 // The soft limit of `resource` raised to at least `needed` where its hard limit allows; whether it
@@ -376,7 +388,10 @@ void BeforeQtStarts(const char* programName) {
   program = QFileInfo(QString::fromLocal8Bit(programName)).fileName();
   std::set_new_handler(OutOfMemory);
   if (const std::optional<QString> factor = UnusableScaleFactor())
-    Exit(1, "cannot use the scale factor " + *factor + ": it must be a finite number above 0");
+    Exit(1, QStringLiteral("cannot use the scale factor %1: it must be a number from %2 to %3")
+                .arg(*factor)
+                .arg(kSmallestFactor)
+                .arg(kLargestFactor));
   if (const std::optional<QString> shortage = ResourceShortage())
     Exit(1, "cannot start: " + *shortage);
   if (const std::optional<QByteArray> address = BusAddressWithoutLaunch())

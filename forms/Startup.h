@@ -19,7 +19,8 @@ void BeforeQtStarts(const char* programName);
 void Started();
 
 // The first scale factor in Qt's settings that no usable window can be made with, named with its
-// setting: 0, below 0, not finite (an overflowing number such as 1e309 included).
+// setting: below 0.1 or above 32, or no finite number (an overflowing number such as 1e309
+// included).
 std::optional<QString> UnusableScaleFactor();
 // Why the resource limits do not leave enough to start, after raising each soft limit as far as
 // its hard limit allows; nothing where they do.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts a game under each of Qt's scale settings, under Xvfb with openbox. A factor that Qt can
 # use, whole or fractional, gives a window of the scaled size with the whole picture in it: the
-# cart at its scaled size and the link beside it. One that it cannot use (0, below 0, not finite)
-# gives one plain line that names the setting, and status 1. A value that is no number at all is
-# ignored, as Qt ignores it: the game plays at its usual size.
+# cart at its scaled size and the link beside it. One that no usable window can be made with
+# (below 0.1 or above 32, or no finite number) gives one plain line that names the setting, and
+# status 1, within a second. A value that is no number at all is ignored, as Qt ignores it: the
+# game plays at its usual size.
 # Usage: scales.sh PROGRAM CLIENT_WIDTH CLIENT_HEIGHT
 set -euo pipefail
 
@@ -68,11 +69,15 @@ read -r width_now _ < <(play_scaled QT_SCALE_FACTOR=abc 1)
 echo "QT_SCALE_FACTOR=abc: ignored, as Qt ignores it; cart $width_now px wide"
 
 for setting in QT_SCALE_FACTOR=0 QT_SCALE_FACTOR=-1 QT_SCALE_FACTOR=-0.5 QT_SCALE_FACTOR=nan \
-  QT_SCALE_FACTOR=inf QT_SCALE_FACTOR=1e309 QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
+  QT_SCALE_FACTOR=inf QT_SCALE_FACTOR=1e309 QT_SCALE_FACTOR=0.001 QT_SCALE_FACTOR=1e-6 \
+  QT_SCALE_FACTOR=0.01 QT_SCALE_FACTOR=100 QT_SCALE_FACTOR=1e6 QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
   QT_SCREEN_SCALE_FACTORS=screen=0; do
   status=0
+  begin=$(date +%s%N)
   timeout 10 env "$setting" "$game" >"$work/out" 2>"$work/err" || status=$?
+  ended=$((($(date +%s%N) - begin) / 1000000))
   ((status == 1)) || fail "$setting: status $status: $(head -n 3 "$work/err")"
+  ((ended <= 1000)) || fail "$setting: took $ended ms"
   [[ ! -s "$work/out" ]] || fail "$setting: wrote on its output: $(cat "$work/out")"
   (($(wc -l <"$work/err") == 1)) || fail "$setting: not one line: $(head -n 3 "$work/err")"
   grep -q "${setting%%=*}" "$work/err" || fail "$setting: does not name the setting: $(cat "$work/err")"

@@ -183,19 +183,19 @@ drawn_on_one() {
   [[ "$(cart_box_in "$work/one.png" "$(client_on HEADLESS-1)")" != 0x0* ]]
 }
 # Closes the game through the compositor, as the window's close button does: it must end with
-# status 0, having written nothing on its output but lines that match $1, if given.
+# status 0, having written nothing on its output.
 close_game() {
   sway_msg "[pid=$game_pid] kill" >/dev/null
   within 30 process_ended "$game_pid" || fail "the game did not end when its window was closed"
   local status=0
   wait "$game_pid" || status=$?
   ((status == 0)) || fail "the game exited with status $status"
-  if grep -v -e "${1:-^$}" "$work/game.log" | grep -q .; then
+  if [[ -s "$work/game.log" ]]; then
     echo "the game wrote:" >&2
     cat "$work/game.log" >&2
     fail "output"
   fi
-  echo "closed cleanly, status 0, nothing written on its output${1:+ but the warning allowed}"
+  echo "closed cleanly, status 0, nothing written on its output"
 }
 
 if [[ $mode == scales ]]; then
@@ -208,10 +208,7 @@ if [[ $mode == scales ]]; then
   size=$(game_node | jq -r '"\(.window_rect.width)x\(.window_rect.height)"')
   [[ "$size" == "${width}x$height" ]] || fail "client $size after the moves"
   echo "moved to the scale-1 output and back: $sharp device pixels sharper, client still $size"
-  # Qt 6.7 and later check their own cached pixel ratio when a window moves between outputs of
-  # different scale, and on Wayland the check can fail by a frame; Qt asks for a bug report in
-  # the warning itself. The picture is judged above, from the screen.
-  close_game "^The cached device pixel ratio value was stale"
+  close_game
   exit 0
 fi
 
