@@ -15,20 +15,28 @@ xrandr --setmonitor left 1920/508x1080/286+0+0 screen >/dev/null
 xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null
 (($(xrandr --listmonitors | sed -n 's/^Monitors: //p') == 2)) || fail "no two monitors"
 
-# Checks window $win at factor $1, described as $2: its client size and size hints, and a picture painted to its
-# corners (an unpainted window shows grey or black there).
+# Whether window $win is painted white at its four corners (an unpainted window shows grey or
+# black there), in a picture w x h.
+painted() {
+  local corner
+  import -window "$win" "$work/client.png"
+  for corner in "0,0" "$(($1 - 1)),0" "0,$(($2 - 1))" "$(($1 - 1)),$(($2 - 1))"; do
+    [[ "$(convert "$work/client.png" -format "%[pixel:p{$corner}]" info:)" =~ ^(white|srgb\(255,255,255\))$ ]] ||
+      return 1
+  done
+}
+
+# Checks window $win at factor $1, described as $2: its client size and size hints, and a
+# picture painted to its corners.
 expect_at() {
-  local where=$2 w=$((game_width * $1)) h=$((game_height * $1)) hints corner
+  local where=$2 w=$((game_width * $1)) h=$((game_height * $1)) hints
+  within 30 sh -c "xwininfo -id $win | grep -q 'Width: *$w\$'" || true
   client_rect "$win"
   [[ "${width}x$height" == "${w}x$h" ]] || fail "$where: client ${width}x$height, not ${w}x$h"
   hints=$(xprop -id "$win" WM_NORMAL_HINTS)
   { grep -q "minimum size: $w by $h" <<<"$hints" && grep -q "maximum size: $w by $h" <<<"$hints"; } ||
     fail "$where: size hints $(tr -s ' \n' ' ' <<<"$hints")"
-  import -window "$win" "$work/client.png"
-  for corner in "0,0" "$((w - 1)),0" "0,$((h - 1))" "$((w - 1)),$((h - 1))"; do
-    [[ "$(convert "$work/client.png" -format "%[pixel:p{$corner}]" info:)" =~ ^(white|srgb\(255,255,255\))$ ]] ||
-      fail "$where: pixel $corner not white"
-  done
+  within 30 painted "$w" "$h" || fail "$where: not painted to its corners"
   echo "$where: client ${w}x$h, hints alike, painted to its corners"
 }
 
@@ -38,12 +46,8 @@ for factors in "1;2" "2;1"; do
   start_game "$game"
   expect_at "$left" "$factors, opened on the left"
   xdotool windowmove "$win" 2200 200
-  within 30 sh -c "xwininfo -id $win | grep -q 'Width: *$((game_width * right))\$'" || true
-  sleep 0.5
   expect_at "$right" "$factors, moved right"
   xdotool windowmove "$win" 200 200
-  within 30 sh -c "xwininfo -id $win | grep -q 'Width: *$((game_width * left))\$'" || true
-  sleep 0.5
   expect_at "$left" "$factors, moved back"
   close_window "$win" "$game_pid" || fail "the window did not close"
 done
