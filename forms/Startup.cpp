@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QList>
-#include <QStringList>
 
 namespace forms::startup {
 
@@ -116,36 +115,41 @@ struct QtMessages {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
       return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // A reason for each platform tried, where Qt's words show one.
-    QStringList reasons;
+    // Joined by hand: QStringList's inline growth would be the one unprotected memmove that
+    // hardening-check finds in the program.
+    QString reasons;
+    const auto add = [&reasons](const QString& reason) {
+      reasons += (reasons.isEmpty() ? QString() : QStringLiteral(", and ")) + reason;
+    };
     bool allKnown = true;
     if (x11) {
       // Xlib writes the X server's own refusal (a missing cookie) on standard error.
       const QString refusal = QString::fromLocal8Bit(written).simplified();
       if (Said("could not connect to display"))
-        reasons << QStringLiteral("cannot open the X display %1%2")
-                       .arg(Named("DISPLAY"), refusal.isEmpty() ? QString() : ": " + refusal);
+        add(QStringLiteral("cannot open the X display %1%2")
+                .arg(Named("DISPLAY"), refusal.isEmpty() ? QString() : ": " + refusal));
       else
         allKnown = false;
     }
     if (wayland) {
       if (Said("Failed to create wl_display"))
-        reasons << QStringLiteral("cannot connect to the Wayland display %1")
-                       .arg(Named("WAYLAND_DISPLAY"));
+        add(QStringLiteral("cannot connect to the Wayland display %1")
+                .arg(Named("WAYLAND_DISPLAY")));
       // Qt 6.4 loses the connection; Qt 6.8 finds no shell it knows there, and gives up on its
       // Wayland platform.
       else if (Said("The Wayland connection") ||
                Said("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found"))
-        reasons << QStringLiteral("the Wayland display %1 does not answer as a compositor")
-                       .arg(Named("WAYLAND_DISPLAY"));
+        add(QStringLiteral("the Wayland display %1 does not answer as a compositor")
+                .arg(Named("WAYLAND_DISPLAY")));
       else if (Said("Could not find the Qt platform plugin \"wayland\""))
-        reasons << QStringLiteral(
+        add(QStringLiteral(
                        "Qt's Wayland platform (Debian package qt6-wayland), needed for the "
                        "Wayland display %1, is not installed")
-                       .arg(Named("WAYLAND_DISPLAY"));
+                .arg(Named("WAYLAND_DISPLAY")));
       else
         allKnown = false;
     }
-    if (allKnown && !reasons.isEmpty()) return reasons.join(QLatin1String(", and "));
+    if (allKnown && !reasons.isEmpty()) return reasons;
     return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
         .arg(platform.isEmpty() ? QStringLiteral("xcb") : platform, QtsWords(fatal));
   }
@@ -291,13 +295,14 @@ class StartWatch {
  private:
   static QString TriedDisplays() {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    QStringList displays;
-    if (platform.isEmpty() || platform.startsWith(QLatin1String("xcb")))
-      displays << "the X display " + Named("DISPLAY");
-    if (platform.contains(QLatin1String("wayland")))
-      displays << "the Wayland display " + Named("WAYLAND_DISPLAY");
-    if (displays.isEmpty()) return QStringLiteral("Qt's platform \"%1\"").arg(platform);
-    return displays.join(QLatin1String(" or "));
+    const bool x11 = platform.isEmpty() || platform.startsWith(QLatin1String("xcb"));
+    const bool wayland = platform.contains(QLatin1String("wayland"));
+    const QString x = "the X display " + Named("DISPLAY");
+    const QString w = "the Wayland display " + Named("WAYLAND_DISPLAY");
+    if (x11 && wayland) return x + " or " + w;
+    if (x11) return x;
+    if (wayland) return w;
+    return QStringLiteral("Qt's platform \"%1\"").arg(platform);
   }
 
   std::thread thread_;
