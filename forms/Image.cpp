@@ -183,7 +183,8 @@ void Image::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const qreal toPainter = bitmap.devicePixelRatio() / painter.deviceTransform().m11();
   for (const QRect& area : event->region()) {
-    painter.setClipRect(QRectF(area.topLeft() * toPainter, area.size() * toPainter).toAlignedRect());
+    const QRectF clip(area.topLeft() * toPainter, area.size() * toPainter);
+    painter.setClipRect(clip.toAlignedRect());
     painter.drawImage(QPoint(0, 0), bitmap);
   }
 }

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -28,6 +28,13 @@ namespace forms::startup {
 
 namespace {
 QString program;
+
+// The display platforms that Qt is to try, from its setting: X11 where none is chosen.
+struct Platforms {
+  QString setting = qEnvironmentVariable("QT_QPA_PLATFORM");
+  bool x11 = setting.isEmpty() || setting.startsWith(QLatin1String("xcb"));
+  bool wayland = setting.contains(QLatin1String("wayland"));
+};
 
 // Standard error while Qt starts: a memory file, kept from the player unless the start succeeds.
 // Libraries below Qt (Xlib, libwayland) write there directly, beside Qt's own messages.
@@ -104,14 +111,21 @@ struct QtMessages {
       if (!(waylandAfterX11 && ofX11)) Pass(message.type, message.text);
     }
   }
+  // Whether the platform has started with no screen to show a window on: none at all (linuxfb
+  // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the display
+  // offers no output.
+  static bool NoScreen() {
+    const std::lock_guard lock(mutex);
+    return QGuiApplication::screens().isEmpty() ||
+           (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+            Said("Creating a fake screen"));
+  }
   // Why Qt's platform could not start, from its settings and what Qt (and the libraries below it)
   // said; where that is not a display that cannot be reached, in Qt's own last words.
   static QString WhyNoSession(const QString& fatal, const QByteArray& written) {
     const std::lock_guard lock(mutex);
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const bool x11 = platform.isEmpty() || platform.startsWith(QLatin1String("xcb"));
-    const bool wayland = platform.contains(QLatin1String("wayland"));
-    if (x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
+    const Platforms tried;
+    if (tried.x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
       return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // A reason for each platform tried, where Qt's words show one.
@@ -122,7 +136,7 @@ struct QtMessages {
       reasons += (reasons.isEmpty() ? QString() : QStringLiteral(", and ")) + reason;
     };
     bool allKnown = true;
-    if (x11) {
+    if (tried.x11) {
       // Xlib writes the X server's own refusal (a missing cookie) on standard error.
       const QString refusal = QString::fromLocal8Bit(written).simplified();
       if (Said("could not connect to display"))
@@ -131,27 +145,28 @@ struct QtMessages {
       else
         allKnown = false;
     }
-    if (wayland) {
+    if (tried.wayland) {
       if (Said("Failed to create wl_display"))
         add(QStringLiteral("cannot connect to the Wayland display %1")
                 .arg(Named("WAYLAND_DISPLAY")));
-      // Qt 6.4 loses the connection; Qt 6.8 finds no shell it knows there, and gives up on its
+      // Qt 6.4 loses the connection, or, where it notices only later, starts with a stand-in for
+      // the outputs it never heard of; Qt 6.8 finds no shell it knows there, and gives up on its
       // Wayland platform.
-      else if (Said("The Wayland connection") ||
-               Said("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found"))
+      else if (Said("The Wayland connection") || Said("Creating a fake screen") ||
+               Said("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was "
+                    "found"))
         add(QStringLiteral("the Wayland display %1 does not answer as a compositor")
                 .arg(Named("WAYLAND_DISPLAY")));
       else if (Said("Could not find the Qt platform plugin \"wayland\""))
-        add(QStringLiteral(
-                       "Qt's Wayland platform (Debian package qt6-wayland), needed for the "
-                       "Wayland display %1, is not installed")
+        add(QStringLiteral("Qt's Wayland platform (Debian package qt6-wayland), needed for the "
+                           "Wayland display %1, is not installed")
                 .arg(Named("WAYLAND_DISPLAY")));
       else
         allKnown = false;
     }
     if (allKnown && !reasons.isEmpty()) return reasons;
     return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
-        .arg(platform.isEmpty() ? QStringLiteral("xcb") : platform, QtsWords(fatal));
+        .arg(tried.setting.isEmpty() ? QStringLiteral("xcb") : tried.setting, QtsWords(fatal));
   }
 
  private:
@@ -294,15 +309,13 @@ class StartWatch {
 
  private:
   static QString TriedDisplays() {
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const bool x11 = platform.isEmpty() || platform.startsWith(QLatin1String("xcb"));
-    const bool wayland = platform.contains(QLatin1String("wayland"));
+    const Platforms tried;
     const QString x = "the X display " + Named("DISPLAY");
     const QString w = "the Wayland display " + Named("WAYLAND_DISPLAY");
-    if (x11 && wayland) return x + " or " + w;
-    if (x11) return x;
-    if (wayland) return w;
-    return QStringLiteral("Qt's platform \"%1\"").arg(platform);
+    if (tried.x11 && tried.wayland) return x + " or " + w;
+    if (tried.x11) return x;
+    if (tried.wayland) return w;
+    return QStringLiteral("Qt's platform \"%1\"").arg(tried.setting);
   }
 
   std::thread thread_;
@@ -344,8 +357,9 @@ std::optional<QString> ResourceShortage() {
   if (files < kPlentyOfDescriptors) {
     const int open = OpenDescriptors(files);
     if (!Raised(RLIMIT_NOFILE, open + kFreeDescriptors))
-      return QStringLiteral("%1 open files (ulimit -n) are too few: %2 are open already, and it "
-                            "needs %3 more")
+      return QStringLiteral(
+                 "%1 open files (ulimit -n) are too few: %2 are open already, and it "
+                 "needs %3 more")
           .arg(files)
           .arg(open)
           .arg(kFreeDescriptors);
@@ -408,8 +422,7 @@ void BeforeQtStarts(const char* programName) {
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
       !qEnvironmentVariable("XDG_RUNTIME_DIR").startsWith(QLatin1Char('/')))
     qunsetenv("XDG_RUNTIME_DIR");
-  if (!qEnvironmentVariableIsEmpty("TMPDIR") &&
-      !QFileInfo(qEnvironmentVariable("TMPDIR")).isDir())
+  if (!qEnvironmentVariableIsEmpty("TMPDIR") && !QFileInfo(qEnvironmentVariable("TMPDIR")).isDir())
     qunsetenv("TMPDIR");
   // Reading the cursor anywhere on the screen and moving it need X11. Under Wayland, unless the
   // user chose a platform, run through XWayland where its display answers, and natively on
@@ -425,9 +438,8 @@ void BeforeQtStarts(const char* programName) {
 
 void Started() {
   startWatch.End();
-  // A platform can start without a screen (linuxfb with no framebuffer): Qt would abort at the
-  // first window.
-  if (QGuiApplication::screens().isEmpty()) {
+  // Qt would abort at the first window, or show it nowhere.
+  if (QtMessages::NoScreen()) {
     const QByteArray written = heldStderr.End();
     Exit(1, "needs a graphical session, but " + QtMessages::WhyNoSession(QString(), written) +
                 " (no screen)");

@@ -87,7 +87,8 @@ for limit in "-c 0" "-S -n 8"; do
     /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &
   pid=$!
   begin=$(date +%s%N)
-  within 100 xdotool search --pid "$pid" >/dev/null 2>&1 || fail "ulimit $limit: no window"
+  within 100 xdotool search --pid "$pid" >/dev/null 2>&1 ||
+    fail "ulimit $limit: no window$(process_ended "$pid" && echo "; the game ended: $(cat "$work/err")")"
   shown=$((($(date +%s%N) - begin) / 1000000))
   ((shown <= 1500)) || fail "ulimit $limit: its window came after $shown ms"
   xdotool windowclose "$(xdotool search --pid "$pid" | head -n 1)"
