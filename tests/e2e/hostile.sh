@@ -19,13 +19,14 @@ within 100 test -s "$work/display" || fail "Xvfb did not start"
 display=$(cat "$work/display")
 export DISPLAY=":$display"
 
-# Runs the game with only the settings given (words without spaces), as a fresh session would;
-# sets status, elapsed (in ms) and lines, and what it wrote in $work/err.
+# Runs the game with only the settings given (words without spaces) and a UTF-8 locale (without
+# one, Qt 6.8 says so on standard error), as a fresh session would; sets status, elapsed (in ms)
+# and lines, and what it wrote in $work/err.
 start() {
   local begin
   begin=$(date +%s%N)
   status=0
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$@" \
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 "$@" \
     >"$work/out" 2>"$work/err" || status=$?
   elapsed=$((($(date +%s%N) - begin) / 1000000))
   lines=$(wc -l <"$work/err")
@@ -83,8 +84,8 @@ done
 # that it can raise. Nothing may be left running or written for either.
 for limit in "-c 0" "-S -n 8"; do
   rm -rf "${work:?}/home" && mkdir -m 700 "$work/home"
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" \
-    /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+    DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &
   pid=$!
   begin=$(date +%s%N)
   within 100 xdotool search --pid "$pid" >/dev/null 2>&1 ||
