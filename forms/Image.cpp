@@ -2,6 +2,7 @@
 #include "Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -14,12 +15,13 @@ namespace forms {
 namespace {
 constexpr double kLayoutDpi = 96;
 
-// The device pixels that stand for a rectangle of layout pixels: each edge scaled by the pixel
-// ratio and rounded, as Qt rounds a fill's edges.
+// The device pixels that a rectangle of layout pixels touches: at a fractional ratio an edge that
+// falls inside a device pixel takes that pixel in, so that a shape's antialiased rim there is kept.
 QRect DevicePixels(const QRect& area, qreal ratio) {
-  return QRect(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
-               QPoint(qRound((area.right() + 1) * ratio) - 1,
-                      qRound((area.bottom() + 1) * ratio) - 1));
+  return QRect(QPoint(static_cast<int>(std::floor(area.left() * ratio)),
+                      static_cast<int>(std::floor(area.top() * ratio))),
+               QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
+                      static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1));
 }
 }  // namespace
 
@@ -48,7 +50,8 @@ void Canvas::EndPainting() const {
 
 void Canvas::Fill(const QRect& area, QColor color) {
   // Not antialiased: an antialiased fill can leave 1/255 of what was below in its last column.
-  Painting(area, false).fillRect(area, color);
+  // A layout pixel beyond each edge, cut by the clip: every device pixel the area touches.
+  Painting(area, false).fillRect(area.adjusted(-1, -1, 1, 1), color);
   image_.Changed(area);
 }
 
@@ -86,7 +89,10 @@ void Canvas::LineTo(int x, int y) {
   // centred on a pixel, half of one more): clip to the stroke's own pixels.
   // The corners are sorted by hand: QRect::normalized() moves reversed corners a pixel inward,
   // which would cut a stroke drawn up or left shorter than the same stroke drawn down or right.
-  const int before = penWidth_ / 2, after = penWidth_ - before - 1;
+  // A dot reaches as far on each side of its pixel: an even pen's one more column and row before
+  // it are left out with the half pixel beyond them, as after it.
+  const int after = penWidth_ - penWidth_ / 2 - 1;
+  const int before = to == penPos_ ? after : penWidth_ / 2;
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
                              QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
                            .adjusted(-before, -before, after, after);
@@ -96,7 +102,9 @@ void Canvas::LineTo(int x, int y) {
     // Qt draws a one-pixel point in the next pixel down and right, which the clip removes.
     painter.fillRect(stroke, pen_);
   } else if (to == penPos_) {
-    painter.drawPoint(QPointF(to) + offset);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen_);
+    painter.drawEllipse(QPointF(to) + offset, penWidth_ / 2.0, penWidth_ / 2.0);
   } else {
     painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);
   }
@@ -158,6 +166,14 @@ const QImage& Image::Bitmap() const {
   // What the strokes so far have drawn, whole: no painter holds the bitmap while others read it.
   if (canvas_) canvas_->EndPainting();
   return bitmap_;
+}
+
+void Image::Changed(const QRect& area) {
+  // At a fractional ratio a drawing takes in every device pixel its area touches, while Qt maps an
+  // area to the device pixels its rounded edges enclose: a layout pixel more on each side brings
+  // those at the edges to the screen too.
+  const qreal ratio = bitmap_.devicePixelRatio();
+  update(ratio == std::floor(ratio) ? area : area.adjusted(-1, -1, 1, 1));
 }
 
 void Image::MakeBitmap() {

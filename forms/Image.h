@@ -93,7 +93,7 @@ class Image : public QWidget {
  private:
   friend class Canvas;
   // Qt gathers the changes of a tick into one region, shown by one paint.
-  void Changed(const QRect& area) { update(area); }
+  void Changed(const QRect& area);
 
   void MakeBitmap();
 

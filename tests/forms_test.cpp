@@ -281,6 +281,65 @@ TEST_F(CanvasTest, StrokeCoversTheSamePixelsWhicheverWayItIsDrawn) {
   }
 }
 
+namespace {
+// A blue shape on white covers each device pixel by as much as its red is missing.
+std::vector<double> Coverage(const QImage& bitmap, Qt::Orientation along) {
+  const bool columns = along == Qt::Horizontal;
+  std::vector<double> coverage(columns ? bitmap.width() : bitmap.height());
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 0; x < bitmap.width(); ++x)
+      coverage[columns ? x : y] += (255 - qRed(bitmap.pixel(x, y))) / 255.0;
+  return coverage;
+}
+}  // namespace
+
+// Every dot at a whole ratio, and an ellipse whose edges fall inside device pixels at a fractional
+// one, covers as much of each column and row on one side of its centre as of its mirror image on
+// the other: no rim is cut on one side only, and the ellipse's rim is not cut at all.
+TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
+  const double ratio = image.devicePixelRatioF();
+  const bool whole = ratio == std::floor(ratio);
+  const QColor blue(Qt::blue);
+  struct Shape {
+    int pen;
+    bool dot;  // a dot at (100, 50), or the ellipse inscribed in (101, 41)-(119, 59)
+  };
+  std::vector<Shape> shapes = {{1, false}, {3, false}};
+  for (int pen = 1; pen <= 12 && whole; ++pen) shapes.push_back({pen, true});
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(testing::Message() << (shape.dot ? "dot" : "ellipse") << ", pen " << shape.pen
+                                    << ", ratio " << ratio);
+    forms::Image fresh(nullptr);
+    fresh.resize(200, 100);
+    forms::Canvas& canvas = fresh.GetCanvas();
+    canvas.SetPenColor(blue);
+    canvas.SetBrushColor(blue);
+    canvas.SetPenWidth(shape.pen);
+    const QPointF centre = shape.dot ? QPointF(100.5, 50.5) : QPointF(110, 50);
+    if (shape.dot) {
+      canvas.MoveTo(100, 50);
+      canvas.LineTo(100, 50);
+    } else {
+      canvas.Ellipse(101, 41, 119, 59);
+    }
+    for (const Qt::Orientation along : {Qt::Horizontal, Qt::Vertical}) {
+      const std::vector<double> coverage = Coverage(fresh.Bitmap(), along);
+      const bool across = along == Qt::Horizontal;
+      if (!shape.dot) {
+        // Its rim reaches into the device pixels where the box's edges fall.
+        EXPECT_GT(coverage[static_cast<int>(std::floor((across ? 101 : 41) * ratio))], 0);
+        EXPECT_GT(coverage[static_cast<int>(std::ceil((across ? 119 : 59) * ratio)) - 1], 0);
+      }
+      // Device pixel i's mirror image about a centre c (in device pixels) is 2c - 1 - i.
+      const int mirror = qRound(2 * (across ? centre.x() : centre.y()) * ratio) - 1;
+      const int last = static_cast<int>(coverage.size()) - 1;
+      // A tenth of a pixel: Qt's ellipse is itself that close to symmetric.
+      for (int i = std::max(0, mirror - last); i <= std::min(mirror, last); ++i)
+        EXPECT_NEAR(coverage[i], coverage[mirror - i], 0.1) << "device pixel " << i;
+    }
+  }
+}
+
 TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
   forms::Canvas& canvas = image.GetCanvas();
   canvas.SetBrushColor(Qt::green);

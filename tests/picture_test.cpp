@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -177,4 +178,30 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
     Tick(5);
     EXPECT_EQ(Strays(), 0);
   }
+}
+
+// What reaches the window after each tick is the bitmap: every area a tick changes is shown again,
+// at whole and fractional ratios alike. The window's backing store holds what was last shown.
+TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
+  ASSERT_TRUE(ShowOn(Form, 0));
+  Form.Timer1->SetEnabled(false);  // ticks only by hand
+  Form.ImageClick(nullptr);
+  Form.Timer1->SetEnabled(false);
+  int differing = 0;
+  for (int tick = 0; tick < 120; ++tick) {
+    const int side = (tick / 12) % 2 ? 1 : -1;
+    PlaceCursor(Form.CenterX + Form.CartX + side * 250);
+    Tick();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QPaintDevice* store = Form.backingStore()->paintDevice();
+    ASSERT_EQ(store->devType(), QInternal::Image);
+    const QImage shown = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+    const QImage& bitmap = Form.Image->Bitmap();
+    ASSERT_EQ(shown.size(), bitmap.size());
+    if (shown == bitmap) continue;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != bitmap.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
 }
