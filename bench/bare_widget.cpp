@@ -1,6 +1,6 @@
 // The least a game window's tick can cost, for scripts/measure to set beside a game: a bare Qt
 // widget that, at every tick of a timer, reads the cursor and repaints the given rectangles from
-// a bitmap, drawing nothing itself.
+// a bitmap, drawing nothing itself, and copying only those rectangles.
 // Usage: bare_widget WIDTH HEIGHT INTERVAL_MS X,Y,W,H...
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
@@ -34,9 +35,14 @@ class Bare : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
+    // Each rectangle copied on its own, under a clip of just that rectangle: there Qt copies the
+    // lines inside directly, where under the region of several it blends spans in a thread pool.
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), bitmap_);
+    for (const QRect& area : event->region()) {
+      painter.setClipRect(area);
+      painter.drawImage(QPoint(0, 0), bitmap_);
+    }
   }
 
  private:

@@ -3,6 +3,12 @@
 # session, failing, whether a process has ended and where the X pointer is, polling, and reading
 # the cart from a screenshot (with ImageMagick).
 
+# The size of a test session's screen, X11's or Wayland's, unless set before sourcing, and its
+# sides.
+session_screen=${session_screen:-1024x768}
+# shellcheck disable=SC2034  # the caller's
+screen_width=${session_screen%x*} screen_height=${session_screen#*x}
+
 # Makes the temporary folder $work; on exit, stops every process in session_pids and removes it.
 open_session_folder() {
   work=$(mktemp -d)

@@ -3,9 +3,9 @@
 # bus of its own, HOME and the XDG folders in a temporary folder. Source it (which only defines
 # functions), then call start_xsession. It sets DISPLAY and DBUS_SESSION_BUS_ADDRESS, leaves the
 # folder in $work, and stops everything it started (and removes $work) on exit. The screen is
-# 1024x768 unless xsession_screen names another size. Shared by the
-# end-to-end tests and the tools in scripts/.
+# session_screen (see helpers.sh). Shared by the end-to-end tests and the tools in scripts/.
 
+# shellcheck source=scripts/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 start_xsession() {
@@ -23,7 +23,7 @@ start_xsession() {
   within 100 test -s "$work/bus-address" || fail "no session bus: $(cat "$work/bus.log")"
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
   export DBUS_SESSION_BUS_ADDRESS
-  Xvfb -displayfd 3 -screen 0 "${xsession_screen:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 "${session_screen}x24" -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   session_pids+=($!)
   within 100 test -s "$work/display" || fail "Xvfb did not start"

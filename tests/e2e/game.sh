@@ -15,7 +15,7 @@ start_game "$game"
 [[ "$(xdotool getwindowname "$win")" == "$title" ]] || fail "title: '$(xdotool getwindowname "$win")'"
 client_rect "$win"
 [[ "${width}x${height}" == "$expected" ]] || fail "client ${width}x${height}"
-((cx == (1024 - width) / 2 && cy == (768 - height) / 2)) || fail "client at $cx,$cy: not centred"
+((cx == (screen_width - width) / 2 && cy == (screen_height - height) / 2)) || fail "client at $cx,$cy: not centred"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 if ! grep -q "minimum size: $width by $height" <<<"$hints" ||
   ! grep -q "maximum size: $width by $height" <<<"$hints"; then

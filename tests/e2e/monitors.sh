@@ -6,10 +6,10 @@
 set -euo pipefail
 
 game=$1 game_width=$2 game_height=$3
-source "$(dirname "$0")/../../scripts/xsession.sh"
 # A screen two monitors wide. Xvfb keeps the monitors only while it does not reset, which the
 # session's own Xvfb never does.
-xsession_screen=3840x1080
+session_screen=3840x1080
+source "$(dirname "$0")/../../scripts/xsession.sh"
 start_xsession
 xrandr --setmonitor left 1920/508x1080/286+0+0 screen >/dev/null
 xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null

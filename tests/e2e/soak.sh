@@ -19,8 +19,8 @@ warm=$((restarts >= 5 ? restarts / 5 : 1))
 after_warmup=$(resident)
 for ((i = 1; i <= restarts; i++)); do
   # A few random moves anywhere on the screen, then a click on the picture.
-  xdotool mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \
-    mousemove $((RANDOM % 1024)) $((RANDOM % 768)) sleep 0.01 \
+  xdotool mousemove $((RANDOM % screen_width)) $((RANDOM % screen_height)) sleep 0.01 \
+    mousemove $((RANDOM % screen_width)) $((RANDOM % screen_height)) sleep 0.01 \
     mousemove $((cx + RANDOM % width)) $((cy + RANDOM % height)) click 1
   ((i == warm)) && after_warmup=$(resident)
   ! process_ended "$game_pid" || fail "the game died after $i restarts"

@@ -45,7 +45,7 @@ start() {
   session_pids+=("$started")
 }
 
-printf 'output HEADLESS-1 resolution 1024x768\nxwayland %s\n' \
+printf 'output HEADLESS-1 resolution %s\nxwayland %s\n' "$session_screen" \
   "$([[ $mode == xwayland ]] && echo enable || echo disable)" >"$work/sway.conf"
 start sway.log WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$work/sway.conf"
@@ -93,10 +93,10 @@ click_at() {
 }
 
 if [[ $mode == scales ]]; then
-  # A screen of scale 2, 1024 x 768 layout pixels, to the right of the first; new windows open
-  # there.
+  # A screen of scale 2, as many layout pixels as the first, to its right; new windows open there.
   sway_msg create_output >/dev/null
-  sway_msg output HEADLESS-2 resolution 2048x1536 position 1024 0 scale 2 >/dev/null
+  sway_msg output HEADLESS-2 resolution $((2 * screen_width))x$((2 * screen_height)) \
+    position "$screen_width" 0 scale 2 >/dev/null
   sway_msg focus output HEADLESS-2 >/dev/null
 fi
 
