@@ -20,7 +20,7 @@ class Mouse {
 
   // For tests: replaces the system cursor as the source of CursorPos; an empty one restores it.
   static void SetCursorSource(std::function<std::optional<QPoint>()> source);
-  // For tests: makes WindowEventsOnly answer `only`; nothing restores the platform's answer.
+  // For tests: makes WindowEventsOnly answer `only`; std::nullopt restores the platform's answer.
   static void SetWindowEventsOnly(std::optional<bool> only);
 };
 

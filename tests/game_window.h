@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -46,6 +47,12 @@ struct GameDescription {
     bool erased;
   };
   std::vector<ErasedPoint> erasing;
+  // Points inside the dots, off the lines, with every link straight up from the centred cart.
+  struct DotPoint {
+    int x, y;
+    QColor colour;
+  };
+  std::vector<DotPoint> dots;
 };
 
 // Defined by each game's window test.

@@ -1,6 +1,7 @@
 // The one-link window's own geometry and colours, through its real handlers, cursor and pixels on
 // the offscreen platform; with the description that the tests shared by both windows use.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "game_window.h"
@@ -19,12 +20,28 @@ const GameDescription kGame = {.interval = 30,
     .upright = kPi, .tilt = 0.05, .clockArea = {0, 0, 150, 40},  // up is pi
     .fallBand = {2 * kPi - 0.2, 0.2}, .down = {0}, .up = {kPi, 1.0},  // down is 0 (or 2 pi)
     .toppling = {0.5, -3},
-    .clock = {{10, "0.3", nullptr}, {25, "0.75", nullptr}, {40, "1.2", "1,2"}},
+    // After 76 ticks the clock in hundredths is 227.99999999999997: rounded 2.28, not cut to 2.27.
+    .clock = {{10, "0.3", nullptr}, {25, "0.75", nullptr}, {40, "1.2", "1,2"},
+              {76, "2.28", nullptr}},
     // The previous picture's square, 375 to 624 by 10 to 259, and the clock's strip.
     .erasing = {{375, 10, true}, {374, 10, false}, {375, 9, false}, {624, 259, true},
                 {625, 200, false}, {149, 30, true}, {150, 30, false}, {6, 40, false},
-                {100, 50, false}}};
+                {100, 50, false}},
+    // The tip's dot at (400, 15), 9 px across, beside and above the end of the 5 px link.
+    .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}}};
 // clang-format on
+
+TEST_F(GameWindow, EveryGameIsTheModelOfTheGamesParameters) {
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    // Cart mass, link mass, half length and gravity; then the game's tilt and damping.
+    TPoisel expected(0.5, 0.6, 1.2, 9.81);
+    expected.Angle = Form.Model->Angle;
+    expected.Damping = 0.0025;
+    EXPECT_EQ(std::memcmp(&expected, Form.Model.get(), sizeof expected), 0);
+    Form.ImageClick(nullptr);
+  }
+}
 
 TEST_F(GameWindow, EveryGameHasTheLinksDamping) {
   EXPECT_EQ(Form.Model->Damping, 0.0025);

@@ -1,5 +1,6 @@
 // What either game's window does alike, through its real handlers, cursor and pixels on the
 // offscreen platform: built into each game's window test, which describes its game in kGame.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "Runtime.h"
 #include "game_window.h"
 
 TEST_F(GameWindow, StartsWithAGameReady) {
@@ -204,6 +206,51 @@ TEST_F(GameWindow, GamesStartFromDifferentTilts) {
   }
 }
 
+TEST_F(GameWindow, EachRunSeedsItsTiltsFromTheClock) {
+  // The generator left alike before each window is made, as two runs of the game start it: each
+  // window seeds it again from the clock, so the two start from different tilts.
+  const auto angles = [](const TForm1& form) {
+    std::vector<double> angles;
+    for (int n = 1; n <= kLinks; ++n) angles.push_back(LinkOf(n, const_cast<TForm1&>(form)).angle);
+    return angles;
+  };
+  forms::Seed(1);
+  const TForm1 first;
+  forms::Seed(1);
+  const TForm1 second;
+  EXPECT_NE(angles(first), angles(second));
+}
+
+TEST_F(GameWindow, TiltsSpreadOverTheirWholeRangeOnBothSides) {
+  // Of 200 games no link leans further than the tilt, and each leans more than half of it in
+  // some games each way.
+  forms::Seed(1);
+  std::vector<double> least(kLinks, kGame.upright), most(kLinks, kGame.upright);
+  for (int game = 0; game < 200; ++game) {
+    Form.ImageClick(nullptr);
+    const std::vector<double> angles = LinkAngles();
+    for (int n = 0; n < kLinks; ++n) {
+      ASSERT_NEAR(angles[n], kGame.upright, kGame.tilt);
+      least[n] = std::min(least[n], angles[n]);
+      most[n] = std::max(most[n], angles[n]);
+    }
+  }
+  for (int n = 0; n < kLinks; ++n) {
+    SCOPED_TRACE(n + 1);
+    EXPECT_LT(least[n], kGame.upright - kGame.tilt / 2);
+    EXPECT_GT(most[n], kGame.upright + kGame.tilt / 2);
+  }
+}
+
+TEST_F(GameWindow, EveryDotIsDrawnBesideItsLinks) {
+  // The links straight up from a cart at the centre: each point lies in a dot, off every line.
+  PlaceCart(0);
+  Freeze(std::vector<double>(kLinks, kGame.upright));
+  Tick();
+  for (const auto& dot : kGame.dots)
+    EXPECT_EQ(At(dot.x, dot.y), dot.colour) << dot.x << ", " << dot.y;
+}
+
 TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
   QCursor::setPos(5, 5);
   Form.ShowCentered();
@@ -226,6 +273,42 @@ TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
   EXPECT_EQ(QCursor::pos(), QPoint(5, 5));
   EXPECT_TRUE(Form.Timer1->Enabled());
+}
+
+TEST_F(GameWindow, ShowingTheWindowAgainLeavesTheCursor) {
+  Form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  QCursor::setPos(5, 5);
+  Form.showMinimized();
+  Form.hide();
+  Form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  EXPECT_EQ(QCursor::pos(), QPoint(5, 5));
+}
+
+TEST_F(GameWindow, ALeftClickOnThePictureStartsANewGame) {
+  Form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  const QPoint inside(100, 100), outside(Form.ClientWidth() + 50, 100);
+  const struct {
+    const char* name;
+    Qt::MouseButton button;
+    bool press;
+    QPoint release;
+    bool restarts;
+  } clicks[] = {
+      {"left press and release", Qt::LeftButton, true, inside, true},
+      {"a release alone", Qt::LeftButton, false, inside, false},
+      {"released off the picture", Qt::LeftButton, true, outside, false},
+      {"right press and release", Qt::RightButton, true, inside, false},
+  };
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.name);
+    const auto* before = Form.Model.get();
+    if (click.press) QTest::mousePress(Form.Image, click.button, {}, inside);
+    QTest::mouseRelease(Form.Image, click.button, {}, click.release);
+    EXPECT_EQ(Form.Model.get() != before, click.restarts);
+  }
 }
 
 TEST_F(GameWindow, WhereOnlyWindowEventsShowThePointerTheyDriveTheCart) {
