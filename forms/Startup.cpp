@@ -72,18 +72,33 @@ struct HeldStderr {
 };
 HeldStderr heldStderr;
 
+// Whether Qt said `words` in one of its messages.
+bool Said(const QList<QtMessage>& said, const char* words) {
+  for (const QtMessage& message : said)
+    if (message.text.contains(QLatin1String(words))) return true;
+  return false;
+}
+
+// Qt's own account of the failure: the fatal message that ends its start, unless that is only its
+// advice to reinstall, else the first thing it said that is not about the environment (its
+// runtime folder, the locale's encoding).
+QString QtsWords(const QList<QtMessage>& said, const QString& fatal) {
+  if (!fatal.isEmpty() && !fatal.contains(QLatin1String("could be initialized")))
+    return fatal.simplified();
+  for (const QtMessage& message : said)
+    if (!message.text.startsWith(QLatin1String("QStandardPaths:")) &&
+        !message.text.startsWith(QLatin1String("Detected locale")))
+      return message.text.simplified();
+  return QStringLiteral("no reason given");
+}
+
 // While Qt runs, its messages pass through here. Until its platform has started they wait: if it
 // cannot start, the program prints one line instead of Qt's advice and exits with status 1 rather
 // than aborting. Later, a lost connection to the display ends the program with status 2.
 struct QtMessages {
-  struct Message {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-  };
   // Qt's Wayland platform reports from its own thread.
   static inline std::recursive_mutex mutex;
-  static inline QList<Message> held;
+  static inline QList<QtMessage> held;
   static inline bool holding = false;
   static inline QtMessageHandler previous = nullptr;
 
@@ -95,7 +110,7 @@ struct QtMessages {
   // X11 was tried first and Wayland serves, what Qt said of the X11 platform that failed (its own
   // messages, and the plugin loader's about it) was no fault, and is dropped.
   static void Release() {
-    QList<Message> messages;
+    QList<QtMessage> messages;
     {
       const std::lock_guard lock(mutex);
       holding = false;
@@ -104,7 +119,7 @@ struct QtMessages {
     const bool waylandAfterX11 =
         qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb;")) &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    for (const Message& message : messages) {
+    for (const QtMessage& message : messages) {
       const bool ofX11 =
           message.category == "qt.qpa.xcb" ||
           (message.category == "qt.qpa.plugin" && message.text.contains(QLatin1String("xcb")));
@@ -118,55 +133,11 @@ struct QtMessages {
     const std::lock_guard lock(mutex);
     return QGuiApplication::screens().isEmpty() ||
            (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-            Said("Creating a fake screen"));
+            Said(held, "Creating a fake screen"));
   }
-  // Why Qt's platform could not start, from its settings and what Qt (and the libraries below it)
-  // said; where that is not a display that cannot be reached, in Qt's own last words.
   static QString WhyNoSession(const QString& fatal, const QByteArray& written) {
     const std::lock_guard lock(mutex);
-    const Platforms tried;
-    if (tried.x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-      return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    // A reason for each platform tried, where Qt's words show one.
-    // Joined by hand: QStringList's inline growth would be the one unprotected memmove that
-    // hardening-check finds in the program.
-    QString reasons;
-    const auto add = [&reasons](const QString& reason) {
-      reasons += (reasons.isEmpty() ? QString() : QStringLiteral(", and ")) + reason;
-    };
-    bool allKnown = true;
-    if (tried.x11) {
-      // Xlib writes the X server's own refusal (a missing cookie) on standard error.
-      const QString refusal = QString::fromLocal8Bit(written).simplified();
-      if (Said("could not connect to display"))
-        add(QStringLiteral("cannot open the X display %1%2")
-                .arg(Named("DISPLAY"), refusal.isEmpty() ? QString() : ": " + refusal));
-      else
-        allKnown = false;
-    }
-    if (tried.wayland) {
-      if (Said("Failed to create wl_display"))
-        add(QStringLiteral("cannot connect to the Wayland display %1")
-                .arg(Named("WAYLAND_DISPLAY")));
-      // Qt 6.4 loses the connection, or, where it notices only later, starts with a stand-in for
-      // the outputs it never heard of; Qt 6.8 finds no shell it knows there, and gives up on its
-      // Wayland platform.
-      else if (Said("The Wayland connection") || Said("Creating a fake screen") ||
-               Said("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was "
-                    "found"))
-        add(QStringLiteral("the Wayland display %1 does not answer as a compositor")
-                .arg(Named("WAYLAND_DISPLAY")));
-      else if (Said("Could not find the Qt platform plugin \"wayland\""))
-        add(QStringLiteral("Qt's Wayland platform (Debian package qt6-wayland), needed for the "
-                           "Wayland display %1, is not installed")
-                .arg(Named("WAYLAND_DISPLAY")));
-      else
-        allKnown = false;
-    }
-    if (allKnown && !reasons.isEmpty()) return reasons;
-    return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
-        .arg(tried.setting.isEmpty() ? QStringLiteral("xcb") : tried.setting, QtsWords(fatal));
+    return startup::WhyNoSession(held, fatal, written);
   }
 
  private:
@@ -204,23 +175,6 @@ struct QtMessages {
     } else {
       qWarning().noquote() << text;
     }
-  }
-  static bool Said(const char* words) {
-    for (const Message& message : held)
-      if (message.text.contains(QLatin1String(words))) return true;
-    return false;
-  }
-  // Qt's own account of the failure: the fatal message that ends its start, unless that is only
-  // its advice to reinstall, else the first thing it said that is not about the environment (its
-  // runtime folder, the locale's encoding).
-  static QString QtsWords(const QString& fatal) {
-    if (!fatal.isEmpty() && !fatal.contains(QLatin1String("could be initialized")))
-      return fatal.simplified();
-    for (const Message& message : held)
-      if (!message.text.startsWith(QLatin1String("QStandardPaths:")) &&
-          !message.text.startsWith(QLatin1String("Detected locale")))
-        return message.text.simplified();
-    return QStringLiteral("no reason given");
   }
 };
 
@@ -337,6 +291,53 @@ QString Named(const char* variable) {
   if (qstrcmp(variable, "WAYLAND_DISPLAY") == 0)
     return QStringLiteral("\"wayland-0\" (WAYLAND_DISPLAY is not set)");
   return QStringLiteral("(%1 is not set)").arg(variable);
+}
+
+QString WhyNoSession(const QList<QtMessage>& said, const QString& fatal,
+                     const QByteArray& written) {
+  const Platforms tried;
+  if (tried.x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  // A reason for each platform tried, where Qt's words show one.
+  // Joined by hand: QStringList's inline growth would be the one unprotected memmove that
+  // hardening-check finds in the program.
+  QString reasons;
+  const auto add = [&reasons](const QString& reason) {
+    reasons += (reasons.isEmpty() ? QString() : QStringLiteral(", and ")) + reason;
+  };
+  bool allKnown = true;
+  if (tried.x11) {
+    // Xlib writes the X server's own refusal (a missing cookie) on standard error.
+    const QString refusal = QString::fromLocal8Bit(written).simplified();
+    if (Said(said, "could not connect to display"))
+      add(QStringLiteral("cannot open the X display %1%2")
+              .arg(Named("DISPLAY"), refusal.isEmpty() ? QString() : ": " + refusal));
+    else
+      allKnown = false;
+  }
+  if (tried.wayland) {
+    if (Said(said, "Failed to create wl_display"))
+      add(QStringLiteral("cannot connect to the Wayland display %1").arg(Named("WAYLAND_DISPLAY")));
+    // Qt 6.4 loses the connection, or, where it notices only later, starts with a stand-in for
+    // the outputs it never heard of; Qt 6.8 finds no shell it knows there, and gives up on its
+    // Wayland platform.
+    else if (Said(said, "The Wayland connection") || Said(said, "Creating a fake screen") ||
+             Said(said,
+                  "Could not load the Qt platform plugin \"wayland\" in \"\" even though it was "
+                  "found"))
+      add(QStringLiteral("the Wayland display %1 does not answer as a compositor")
+              .arg(Named("WAYLAND_DISPLAY")));
+    else if (Said(said, "Could not find the Qt platform plugin \"wayland\""))
+      add(QStringLiteral("Qt's Wayland platform (Debian package qt6-wayland), needed for the "
+                         "Wayland display %1, is not installed")
+              .arg(Named("WAYLAND_DISPLAY")));
+    else
+      allKnown = false;
+  }
+  if (allKnown && !reasons.isEmpty()) return reasons;
+  return QStringLiteral("Qt's platform \"%1\" cannot start: %2")
+      .arg(tried.setting.isEmpty() ? QStringLiteral("xcb") : tried.setting, QtsWords(said, fatal));
 }
 
 std::optional<QString> UnusableScaleFactor() {

@@ -5,7 +5,10 @@
 
 #include <optional>
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace forms::startup {
 
@@ -29,6 +32,17 @@ std::optional<QString> ResourceShortage();
 // which leaves a daemon running): "disabled:" where the session names none and has none in its
 // runtime folder; nothing where it has one.
 std::optional<QByteArray> BusAddressWithoutLaunch();
+
+// A message of Qt's, held while its platform starts.
+struct QtMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+// Why Qt's platform could not start, from its settings in the environment, what Qt said meanwhile
+// (and the fatal message that ended the start, if one did) and what the libraries below it wrote
+// on standard error: a display that cannot be reached, named, or else Qt's own last words.
+QString WhyNoSession(const QList<QtMessage>& said, const QString& fatal, const QByteArray& written);
 
 // A setting named as the player would look for it: its value and name, or that it is not set (and,
 // where the program then uses a default, which).
