@@ -19,7 +19,9 @@ done
 exec 9>"$root/setup.lock"
 flock 9
 
-read -r -a packages <<<"$("$root/scripts/packages" "${groups[@]}" | tr '\n' ' ')"
+# An unknown group ends the run here, with the packages script's own message.
+list=$("$root/scripts/packages" "${groups[@]}") || exit 2
+read -r -a packages <<<"$(tr '\n' ' ' <<<"$list")"
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
