@@ -20,6 +20,7 @@ TPoisel StartedPoisel() {
 }
 
 TTandril StartedTandril() {
+  // The cart's mass, the links' masses, half lengths and moments of inertia, and gravity.
   TTandril model(0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81);
   model.Angle1 = 0.001;
   model.CartDamping = 0.06;

@@ -1,4 +1,5 @@
-// Fixed-size, screen-centred main window.
+// Fixed-size, screen-centred main window, following its screen's scale, with the cursor in client
+// coordinates.
 #include "Form.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
-// A top-level window with a fixed client size and a dialog frame, centred on its screen.
+// A top-level window with a fixed client size and a dialog frame, centred on its screen, that
+// keeps its size in layout pixels on a screen of any scale, and reads and moves the mouse cursor
+// in client coordinates.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,8 @@ constexpr int kTrackY = 160;          // px, y of the cart's centre
 constexpr double kCartScale = 50;     // px per model length unit
 constexpr double kDriveDivisor = 40;  // px of cursor distance per unit of Drive
 constexpr int kMargin = 5;            // px erased beyond the link's reach
+constexpr int kSubSteps = 10;         // Runge-Kutta sub-steps in each tick's advance
+constexpr double kHundredths = 100;   // the clock shows seconds to hundredths
 // Within this many radians of hanging straight down the link has fallen.
 constexpr double kFallBand = 0.2;
 // The clock: its text's top-left corner, and the strip that each picture clears before the text
@@ -21,8 +23,13 @@ const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
+// The model the game plays, by its constructor's parameters in their order.
+constexpr double kCartMass = 0.5, kLinkMass = 0.6;  // model mass units
+constexpr double kHalfLength = 1.2;                 // model length units, hinge to the link's mass
+constexpr double kGravity = 9.81;                   // length units / s^2
+
 std::unique_ptr<TPoisel> NewModel() {
-  auto model = std::make_unique<TPoisel>(0.5, 0.6, 1.2, 9.81);
+  auto model = std::make_unique<TPoisel>(kCartMass, kLinkMass, kHalfLength, kGravity);
   model->Angle = (forms::Random() - 0.5) * 0.1 + std::numbers::pi;
   model->Damping = 0.0025;
   return model;
@@ -63,7 +70,7 @@ void TForm1::Timer1Timer(QObject*) {
                   X + LinkPx + kMargin, kTrackY + LinkPx + kMargin);
 
   const double span = Timer1->Interval() / 1000.0;
-  Model->Advance(10, span);
+  Model->Advance(kSubSteps, span);
   CartX = forms::Round(Model->CartPos * kCartScale);
   ViewAngle = Model->Angle;
   const double a = std::abs(Model->Angle);
@@ -85,7 +92,8 @@ void TForm1::DrawPendulum() {
   const double c = std::cos(ViewAngle);
 
   canvas.FillRect(kClockStrip.left, kClockStrip.top, kClockStrip.right, kClockStrip.bottom);
-  canvas.TextOut(kClockX, kClockY, forms::FloatToStr(forms::Round(Elapsed * 100) / 100.0));
+  canvas.TextOut(kClockX, kClockY,
+                 forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths));
 
   canvas.SetBrushColor(kRed);
   canvas.SetPenColor(kRed);

@@ -11,6 +11,8 @@
 namespace {
 constexpr double kPi = std::numbers::pi;
 
+// The game's model: the cart's mass, the links' masses, half lengths and moments of inertia, and
+// gravity, with its dampings.
 TTandril GameModel() {
   TTandril model(0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81);
   model.CartDamping = 0.06;
@@ -483,7 +485,7 @@ testing::AssertionResult Agrees(double model, double physics, double scale) {
 // where the mechanics have 2 s2 c2. Adding back the difference, (2 s2 c2 - 2 s1 c1) Link1Num9 c1
 // over the same denominator, gives the mechanics exactly; nothing else differs.
 TEST(TandrilModel, AccelerationsAreTheMechanicsButForTheNamedDeparture) {
-  const Physics game{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81};
+  const Physics game{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81};  // as GameModel's
   const Physics heavy{1.2, 0.7, 0.4, 0.6, 0.9, 0.02, 0.05, 9.81};  // every parameter at work
   const struct {
     const char* name;

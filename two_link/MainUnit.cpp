@@ -11,6 +11,8 @@ constexpr int kTrackY = 285;          // px, y of the cart's centre
 constexpr double kCartScale = 42;     // px per model length unit
 constexpr double kDriveDivisor = 15;  // px of cursor distance per unit of Drive
 constexpr int kMargin = 5;            // px erased beyond the links' reach
+constexpr int kSubSteps = 10;         // Runge-Kutta sub-steps in each tick's advance
+constexpr double kHundredths = 100;   // the clock shows seconds to hundredths
 constexpr double kPi = std::numbers::pi;
 // The clock: its text's top-left corner, and the strip that each picture clears before the text
 // is drawn, by its edges (the right and bottom ones exclusive).
@@ -21,14 +23,23 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 187, 0);
 
-// Within half a radian of pointing straight down a link has fallen.
+// Within this many radians of pointing straight down a link has fallen.
+constexpr double kFallBand = 0.5;
+
 bool IsDown(double angle) {
   const double a = std::abs(angle);
-  return kPi - 0.5 < a && a < kPi + 0.5;
+  return kPi - kFallBand < a && a < kPi + kFallBand;
 }
 
+// The model the game plays, by its constructor's parameters in their order.
+constexpr double kCartMass = 0.5, kMass1 = 0.8, kMass2 = 0.01;  // model mass units
+constexpr double kHalfLength1 = 1.5, kHalfLength2 = 1.5;        // model length units
+constexpr double kInertia1 = 0, kInertia2 = 0;  // each link's, about its centre of mass
+constexpr double kGravity = 9.81;               // length units / s^2
+
 std::unique_ptr<TTandril> NewModel() {
-  auto model = std::make_unique<TTandril>(0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81);
+  auto model = std::make_unique<TTandril>(kCartMass, kMass1, kMass2, kHalfLength1, kHalfLength2,
+                                          kInertia1, kInertia2, kGravity);
   model->Angle1 = (forms::Random() - 0.5) * 0.001;
   model->Angle2 = (forms::Random() - 0.5) * 0.001;
   model->CartDamping = 0.06;
@@ -74,7 +85,7 @@ void TForm1::Timer1Timer(QObject*) {
                   kTrackY + S + kMargin);
 
   const double span = Timer1->Interval() / 1000.0;
-  Model->Advance(10, span);
+  Model->Advance(kSubSteps, span);
   CartX = forms::Round(Model->CartPos * kCartScale);
   ViewAngle1 = Model->Angle1;
   ViewAngle2 = Model->Angle2;
@@ -94,7 +105,8 @@ void TForm1::DrawPendulum() {
   const int r = CartRadius;
 
   canvas.FillRect(kClockStrip.left, kClockStrip.top, kClockStrip.right, kClockStrip.bottom);
-  canvas.TextOut(kClockX, kClockY, forms::FloatToStr(forms::Round(Elapsed * 100) / 100.0));
+  canvas.TextOut(kClockX, kClockY,
+                 forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths));
 
   canvas.SetBrushColor(kRed);
   canvas.SetPenColor(kRed);
