@@ -121,8 +121,7 @@ void Canvas::TextOut(int x, int y, const QString& text) {
     layout_->createLine();
     layout_->endLayout();
   }
-  const int advance =
-      layout_->lineCount() > 0 ? qRound(layout_->lineAt(0).horizontalAdvance()) : 0;
+  const int advance = layout_->lineCount() > 0 ? qRound(layout_->lineAt(0).horizontalAdvance()) : 0;
   const QRect cell(x, y, advance, metrics_.height());
   // A text drawn where the last one was replaces it whole: a wipe of the picture's own may miss
   // parts of a glyph that another font draws, where a shorter text no longer covers them.

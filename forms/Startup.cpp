@@ -384,7 +384,7 @@ std::optional<QByteArray> BusAddressWithoutLaunch() {
   if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return std::nullopt;
   // libdbus's own default: the socket "bus" in the runtime folder, where it is the user's.
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  struct stat bus {};
+  struct stat bus = {};
   if (runtime.startsWith('/') && stat((runtime + "/bus").constData(), &bus) == 0 &&
       S_ISSOCK(bus.st_mode) && bus.st_uid == getuid())
     return std::nullopt;

@@ -83,14 +83,15 @@ void TPoisel::Advance(int32_t Count, double Span) {
     const Increments d2 = stage(d1, 0.5);
     const Increments d3 = stage(d2, 0.5);
     const Increments d4 = stage(d3, 1);
-    const auto combine = [&](double start, double Increments::*q) {
-      return start + OneSixth * (((d2.*q + d3.*q) * 2 + d1.*q) + d4.*q);
+    // One variable's four stage increments k1 to k4, weighted.
+    const auto combine = [&](double start, double k1, double k2, double k3, double k4) {
+      return start + OneSixth * (((k2 + k3) * 2 + k1) + k4);
     };
 
-    CartPos = combine(x, &Increments::x);
-    Angle = combine(a, &Increments::a);
-    CartVel = combine(v, &Increments::v);
-    AngVel = combine(w, &Increments::w);
+    CartPos = combine(x, d1.x, d2.x, d3.x, d4.x);
+    Angle = combine(a, d1.a, d2.a, d3.a, d4.a);
+    CartVel = combine(v, d1.v, d2.v, d3.v, d4.v);
+    AngVel = combine(w, d1.w, d2.w, d3.w, d4.w);
 
     AngVel = AngVel * F;
     CartVel = CartVel * F;

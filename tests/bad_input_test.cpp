@@ -4,21 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "MainUnit.h"
-#include "window_fixture.h"
+#include "game_window.h"
 
 namespace {
-template <class Model>
-void SpinLinks(Model& model, double angVel) {
-  if constexpr (requires { model.AngVel; }) {
-    model.AngVel = angVel;
-  } else {
-    model.AngVel1 = angVel;
-    model.AngVel2 = -angVel;
-  }
-}
-
-class BadInput : public WindowTest<TForm1> {
+class BadInput : public GameWindow {
  protected:
   // Ticks until the timer stops, at most n times; returns the number of ticks.
   int TickUntilStopped(int n) {
@@ -38,7 +27,7 @@ class BadInput : public WindowTest<TForm1> {
     PlaceCursor(Form.CenterX);
     Tick();
     EXPECT_TRUE(Form.Timer1->Enabled());
-    EXPECT_EQ(At(Form.CenterX, Form.ClientHeight() / 2 + 40), kRed);
+    EXPECT_EQ(At(Form.CenterX, kGame.cartY), kRed);
   }
 };
 }  // namespace
@@ -109,26 +98,29 @@ TEST_F(BadInput, ModelDrivenUntilItsStateIsNoLongerFinite) {
   const struct {
     const char* name;
     double drive, cartVel, angVel;
+    int ticks;  // the most it may take to stop
   } rows[] = {
-      {"huge drive", huge, 0, 0},
-      {"huge cart velocity", 0, huge, 0},
-      {"huge angular velocity", 0, 0, huge},
-      {"everything huge, opposed", -huge, huge, -huge},
-      {"not a number", std::nan(""), 0, 0},
+      {"huge drive", huge, 0, 0, 100},
+      {"huge cart velocity", 0, huge, 0, 100},
+      {"huge angular velocity", 0, 0, huge, 100},
+      {"everything huge, opposed", -huge, huge, -huge, 100},
+      {"not a number", std::nan(""), 0, 0, 100},
+      // The cart's position overflows in the first tick: it is off the view at once.
+      {"drive and cart velocity 1e308", 1e308, 1e308, 0, 5},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Form.ImageClick(nullptr);
     Form.Model->Drive = row.drive;
     Form.Model->CartVel = row.cartVel;
-    SpinLinks(*Form.Model, row.angVel);
+    // Where there are two links, they spin opposite ways.
+    for (int n = 1; n <= kLinks; ++n) LinkOf(n, Form).angVel = n == 1 ? row.angVel : -row.angVel;
     PlaceCursor(Form.CenterX);
-    const int ticks = TickUntilStopped(100);
+    const int ticks = TickUntilStopped(row.ticks);
     EXPECT_FALSE(Form.Timer1->Enabled()) << "still running after " << ticks << " ticks";
     // Whatever was drawn last lies outside the view: no cart in the window.
     int red = 0;
-    for (int x = 0; x < Form.ClientWidth(); x += 2)
-      red += At(x, Form.ClientHeight() / 2 + 40) == kRed;
+    for (int x = 0; x < Form.ClientWidth(); x += 2) red += At(x, kGame.cartY) == kRed;
     EXPECT_EQ(red, 0);
   }
   Form.ImageClick(nullptr);

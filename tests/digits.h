@@ -33,7 +33,8 @@ inline constexpr bool kEvaluatesInDouble = FLT_EVAL_METHOD == 0;
 inline testing::AssertionResult AgreesAfterACall(double actual, double expected, double before) {
   constexpr double kUnits = 16;
   const double scale = std::max({std::abs(actual), std::abs(expected), std::abs(before)});
-  const double units = std::abs(actual - expected) / (scale * std::numeric_limits<double>::epsilon());
+  const double units =
+      std::abs(actual - expected) / (scale * std::numeric_limits<double>::epsilon());
   if (actual == expected || units <= kUnits) return testing::AssertionSuccess();
   return testing::AssertionFailure() << actual << " and " << expected << " part by " << units
                                      << " units of the last place, more than " << kUnits;

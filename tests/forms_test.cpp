@@ -175,8 +175,9 @@ class CanvasTest : public testing::Test {
     const double half = width / 2.0;
     const double slack = std::sqrt(0.5) / ratio;  // from a device pixel's centre to its corner
     const int before = width / 2, after = width - before;
-    const QRectF keep(QPointF(std::min(from.x(), to.x()) - before, std::min(from.y(), to.y()) - before),
-                      QPointF(std::max(from.x(), to.x()) + after, std::max(from.y(), to.y()) + after));
+    const QRectF keep(
+        QPointF(std::min(from.x(), to.x()) - before, std::min(from.y(), to.y()) - before),
+        QPointF(std::max(from.x(), to.x()) + after, std::max(from.y(), to.y()) + after));
     int misplaced = 0;
     for (int y = 0; y < bitmap.height(); ++y) {
       for (int x = 0; x < bitmap.width(); ++x) {
@@ -196,8 +197,7 @@ class CanvasTest : public testing::Test {
   static double Distance(QPointF p, QPointF a, QPointF b) {
     const QPointF ab = b - a, ap = p - a;
     const double length2 = QPointF::dotProduct(ab, ab);
-    const double t =
-        length2 == 0 ? 0 : std::clamp(QPointF::dotProduct(ap, ab) / length2, 0.0, 1.0);
+    const double t = length2 == 0 ? 0 : std::clamp(QPointF::dotProduct(ap, ab) / length2, 0.0, 1.0);
     const QPointF nearest = a + t * ab;
     return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
   }
@@ -262,9 +262,9 @@ TEST_F(CanvasTest, StrokeCoversTheSamePixelsWhicheverWayItIsDrawn) {
     const char* name;
     QPoint from, to;
   } strokes[] = {
-      {"horizontal", {20, 50}, {170, 50}}, {"vertical", {100, 15}, {100, 85}},
+      {"horizontal", {20, 50}, {170, 50}},       {"vertical", {100, 15}, {100, 85}},
       {"falling diagonal", {40, 15}, {110, 85}}, {"rising diagonal", {40, 85}, {110, 15}},
-      {"shallow", {30, 60}, {170, 35}},   {"dot", {100, 50}, {100, 50}},
+      {"shallow", {30, 60}, {170, 35}},          {"dot", {100, 50}, {100, 50}},
   };
   const QColor pen(Qt::blue);
   for (const auto& stroke : strokes) {

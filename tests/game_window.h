@@ -58,10 +58,11 @@ struct GameDescription {
 // Defined by each game's window test.
 extern const GameDescription kGame;
 
+// Left as it is: clang-format's versions disagree on how a requires expression is laid out.
+// clang-format off
 template <class Window>
-constexpr bool kOneLink = requires(Window window) {
-  window.ViewAngle;
-};
+constexpr bool kOneLink = requires(Window window) { window.ViewAngle; };
+// clang-format on
 
 class GameWindow : public WindowTest<TForm1> {
  protected:

@@ -7,15 +7,14 @@
 #include <cstring>
 #include <numbers>
 
+#include <QBackingStore>
 #include <QFont>
 #include <QFontInfo>
-#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
-#include "MainUnit.h"
-#include "window_fixture.h"
+#include "game_window.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -25,11 +24,6 @@ struct Reach {
   double angle;
   int cartShift;  // px the cart moves on, away from the reach so the old picture shows alone
 };
-template <class Window>
-constexpr bool kOneLink = requires(Window w) {
-  w.ViewAngle;
-};
-
 template <class Window>
 void CopyView(const Window& from, Window& to) {
   to.CartX = from.CartX;
@@ -42,26 +36,21 @@ void CopyView(const Window& from, Window& to) {
   }
 }
 
-template <class Model>
-void SetAngles(Model& model, double angle) {
-  if constexpr (requires { model.AngVel; }) {
-    model.Angle = angle;
-    model.AngVel = 0;
-  } else {
-    model.Angle1 = model.Angle2 = angle;
-    model.AngVel1 = model.AngVel2 = 0;
-  }
-}
-
-// The link angles that point straight right, left and up, and the cart's scale.
-constexpr bool kPoisel = kOneLink<TForm1>;
+// The link angles that point straight right, left and up: in either game a link's x offset is
+// the sine of its angle, so right is pi / 2, and left its mirror image about upright.
 const Reach kReaches[] = {{"right", kPi / 2, -300},
-                          {"left", kPoisel ? 3 * kPi / 2 : -kPi / 2, 300},
-                          {"up", kPoisel ? kPi : 0, 300}};
-constexpr double kCartScale = kPoisel ? 50 : 42;  // px per length unit
+                          {"left", 2 * kGame.upright - kPi / 2, 300},
+                          {"up", kGame.upright, 300}};
 
-class Picture : public WindowTest<TForm1> {
+class Picture : public GameWindow {
  protected:
+  // Every link at `angle`, still.
+  void SetAngles(double angle) {
+    for (int n = 1; n <= kLinks; ++n) {
+      LinkOf(n, Form).angle = angle;
+      LinkOf(n, Form).angVel = 0;
+    }
+  }
   // Pixels where the window's bitmap differs from the same state drawn on a fresh bitmap.
   int Strays() {
     CopyView(Form, fresh_);
@@ -103,11 +92,11 @@ TEST_F(Picture, FullReachLeavesNothingBehindWhenTheCartMovesOn) {
     SCOPED_TRACE(reach.name);
     Form.ImageClick(nullptr);
     Form.Timer1->SetInterval(0);  // no time passes: the links stay as set
-    SetAngles(*Form.Model, reach.angle);
+    SetAngles(reach.angle);
     PlaceCursor(Form.CenterX);
     Tick();
     ASSERT_EQ(Strays(), 0);
-    Form.Model->CartPos = Form.Model->CartPos + reach.cartShift / kCartScale;
+    Form.Model->CartPos = Form.Model->CartPos + reach.cartShift / kGame.scale;
     Tick();
     ASSERT_EQ(Form.CartX, reach.cartShift);
     EXPECT_EQ(Strays(), 0);
@@ -187,21 +176,27 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
   Form.Timer1->SetEnabled(false);  // ticks only by hand
   Form.ImageClick(nullptr);
   Form.Timer1->SetEnabled(false);
-  int differing = 0;
+  const auto shown = [&] {
+    // Nothing before the first paint.
+    QPaintDevice* store = Form.backingStore()->paintDevice();
+    return store != nullptr && store->devType() == QInternal::Image
+               ? static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32)
+               : QImage();
+  };
   for (int tick = 0; tick < 120; ++tick) {
     const int side = (tick / 12) % 2 ? 1 : -1;
     PlaceCursor(Form.CenterX + Form.CartX + side * 250);
     Tick();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QPaintDevice* store = Form.backingStore()->paintDevice();
-    ASSERT_EQ(store->devType(), QInternal::Image);
-    const QImage shown = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+    // Qt paints at the window's next update request, a few milliseconds on.
     const QImage& bitmap = Form.Image->Bitmap();
-    ASSERT_EQ(shown.size(), bitmap.size());
-    if (shown == bitmap) continue;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != bitmap.pixel(x, y);
+    if (QTest::qWaitFor([&] { return shown() == bitmap; }, 1000)) continue;
+    const QImage last = shown();
+    int differing = 0;
+    ASSERT_EQ(last.size(), bitmap.size()) << "tick " << tick;
+    for (int y = 0; y < last.height(); ++y)
+      for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
+    ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
+                  << tick;
+    break;
   }
-  EXPECT_EQ(differing, 0);
 }

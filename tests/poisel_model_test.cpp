@@ -58,8 +58,10 @@ TEST(PoiselModel, AccelerationsAtSampleArguments) {
     double a, w, drive, cartAccel, angleAccel;
   };
   const Row rows[] = {
-      {kPi + 0.1, 0, 0, 0.9629560617, 0.8364995989}, {kPi + 0.1, 0.5, 1, 2.903803394, 2.445792249},
-      {1.0, -2, -0.5, 4.491014859, -4.793799895},    {0, 0, 1, 2, -1.666666667},
+      {kPi + 0.1, 0, 0, 0.9629560617, 0.8364995989},
+      {kPi + 0.1, 0.5, 1, 2.903803394, 2.445792249},
+      {1.0, -2, -0.5, 4.491014859, -4.793799895},
+      {0, 0, 1, 2, -1.666666667},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "a " << row.a << " w " << row.w << " drive " << row.drive);
@@ -154,11 +156,9 @@ TEST(PoiselModel, WrapKeepsTheBoundsAndTakesOnePeriodPerSubStep) {
   // A span of 0 moves nothing, so one wrap is exact; three wraps round three times, and the
   // 1e-9 s sub-steps move the angle by about 1e-17.
   const Row rows[] = {
-      {model.TwoPi, 1, 0, model.TwoPi, 0},
-      {0, 1, 0, 0, 0},
+      {model.TwoPi, 1, 0, model.TwoPi, 0},    {0, 1, 0, 0, 0},
       {-1e-20, 1, 0, model.TwoPi, 0},  // -1e-20 + 2 pi rounds to 2 pi, which stays
-      {20, 1, 1e-9, 20 - model.TwoPi, 1e-8},
-      {-20, 1, 1e-9, -20 + model.TwoPi, 1e-8},
+      {20, 1, 1e-9, 20 - model.TwoPi, 1e-8},  {-20, 1, 1e-9, -20 + model.TwoPi, 1e-8},
       {20, 3, 0, 20 - 3 * model.TwoPi, 1e-8},
   };
   for (const Row& row : rows) {
@@ -257,8 +257,8 @@ TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
       if constexpr (kEvaluatesInDouble) {
         ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
       } else {
-        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TPoisel::CartPos,
-                                          &TPoisel::CartVel, &TPoisel::Angle, &TPoisel::AngVel))
+        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TPoisel::CartPos, &TPoisel::CartVel,
+                                          &TPoisel::Angle, &TPoisel::AngVel))
             << "after call " << call;
         plain = fast;
       }

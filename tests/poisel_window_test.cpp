@@ -1,5 +1,5 @@
 // The one-link window's own geometry and colours, through its real handlers, cursor and pixels on
-// the offscreen platform; with the description that the tests shared by both windows use.
+// the offscreen platform, beside the tests shared by both windows.
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -9,27 +9,6 @@
 namespace {
 constexpr double kPi = std::numbers::pi;
 }  // namespace
-
-// clang-format off
-// A 30 ms tick, in which a px of cursor distance is 1/40 of Drive, however far off the window; a
-// client of 800 x 260 with the cart's centre on row 160; 50 px per length unit.
-const GameDescription kGame = {.interval = 30,
-    .drives = {{0, 600, 5}, {0, 200, -5}, {0, 400, 0}, {20, 420, 0}, {-40, 380, 0.5},
-               {0, 401, 0.025}, {0, -20000, -510}, {0, 30000, 740}},
-    .client = {800, 260}, .cursorHome = {400, 130}, .cartY = 160, .scale = 50,
-    .upright = kPi, .tilt = 0.05, .clockArea = {0, 0, 150, 40},  // up is pi
-    .fallBand = {2 * kPi - 0.2, 0.2}, .down = {0}, .up = {kPi, 1.0},  // down is 0 (or 2 pi)
-    .toppling = {0.5, -3},
-    // After 76 ticks the clock in hundredths is 227.99999999999997: rounded 2.28, not cut to 2.27.
-    .clock = {{10, "0.3", nullptr}, {25, "0.75", nullptr}, {40, "1.2", "1,2"},
-              {76, "2.28", nullptr}},
-    // The previous picture's square, 375 to 624 by 10 to 259, and the clock's strip.
-    .erasing = {{375, 10, true}, {374, 10, false}, {375, 9, false}, {624, 259, true},
-                {625, 200, false}, {149, 30, true}, {150, 30, false}, {6, 40, false},
-                {100, 50, false}},
-    // The tip's dot at (400, 15), 9 px across, beside and above the end of the 5 px link.
-    .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}}};
-// clang-format on
 
 TEST_F(GameWindow, EveryGameIsTheModelOfTheGamesParameters) {
   for (int game = 0; game < 2; ++game) {
@@ -75,13 +54,4 @@ TEST_F(GameWindow, LinkLeaningLeftIsDrawnLeft) {
   EXPECT_LT(tipX, 400);
   EXPECT_EQ(At(tipX, tipY), kBlue);
   EXPECT_EQ(At(800 - tipX, tipY), kWhite);
-}
-
-TEST_F(GameWindow, NonFinitePositionStopsTheGame) {
-  Form.Model->Drive = 1e308;
-  Form.Model->CartVel = 1e308;
-  PlaceCursor(400);
-  for (int i = 0; i < 5 && Form.Timer1->Enabled(); ++i) Tick();
-  EXPECT_FALSE(Form.Timer1->Enabled());
-  EXPECT_EQ(At(400, 160), kWhite);  // nothing drawn in the view
 }

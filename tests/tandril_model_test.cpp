@@ -303,9 +303,14 @@ TEST(TandrilAdvance, WrapTakesOneTurnPerSubStep) {
     m.Advance(row.count, 0);
     EXPECT_TRUE(MatchesDigits(m.Angle1, row.expected, 10));
     EXPECT_EQ(m.Angle2, m.Angle1);
-    if (std::abs(row.angle) == twoPi) {
-      EXPECT_EQ(m.Angle1, row.angle);
-    }
+  }
+  // An angle of exactly one turn either way is kept, bit for bit.
+  for (double turn : {twoPi, -twoPi}) {
+    SCOPED_TRACE(turn);
+    TTandril m = GameModel();
+    m.Angle1 = turn;
+    m.Advance(1, 0);
+    EXPECT_EQ(m.Angle1, turn);
   }
 }
 
@@ -419,9 +424,8 @@ TEST(TandrilAdvance, SameBitsAsAPlainTranscriptionOfTheFormulas) {
         ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
       } else {
         ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TTandril::CartPos,
-                                          &TTandril::CartVel, &TTandril::Angle1,
-                                          &TTandril::AngVel1, &TTandril::Angle2,
-                                          &TTandril::AngVel2))
+                                          &TTandril::CartVel, &TTandril::Angle1, &TTandril::AngVel1,
+                                          &TTandril::Angle2, &TTandril::AngVel2))
             << "after call " << call;
         plain = fast;
       }
@@ -485,7 +489,7 @@ testing::AssertionResult Agrees(double model, double physics, double scale) {
 // where the mechanics have 2 s2 c2. Adding back the difference, (2 s2 c2 - 2 s1 c1) Link1Num9 c1
 // over the same denominator, gives the mechanics exactly; nothing else differs.
 TEST(TandrilModel, AccelerationsAreTheMechanicsButForTheNamedDeparture) {
-  const Physics game{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81};  // as GameModel's
+  const Physics game{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81};        // as GameModel's
   const Physics heavy{1.2, 0.7, 0.4, 0.6, 0.9, 0.02, 0.05, 9.81};  // every parameter at work
   const struct {
     const char* name;

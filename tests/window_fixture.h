@@ -49,3 +49,4 @@ class WindowTest : public testing::Test {
 inline const QColor kWhite(255, 255, 255);
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlue(0, 0, 255);
+inline const QColor kGreen(0, 187, 0);  // the upper of two links

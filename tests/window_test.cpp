@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "Runtime.h"
@@ -257,8 +259,8 @@ TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {
   // Already home before the event loop can deliver the first tick.
   EXPECT_EQ(Form.ScreenToClient(QCursor::pos()), kGame.cursorHome);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-  // The client centred on the 1024 x 768 screen.
-  const QSize free(1024, 768);
+  // The client centred on the screen that offscreen.json describes.
+  const QSize free = QGuiApplication::primaryScreen()->geometry().size();
   const QPoint corner((free.width() - kGame.client.width()) / 2,
                       (free.height() - kGame.client.height()) / 2);
   EXPECT_EQ(Form.geometry(), QRect(corner, kGame.client));

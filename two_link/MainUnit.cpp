@@ -17,7 +17,10 @@ constexpr double kPi = std::numbers::pi;
 // The clock: its text's top-left corner, and the strip that each picture clears before the text
 // is drawn, by its edges (the right and bottom ones exclusive).
 constexpr int kClockX = 5, kClockY = 5;
-constexpr struct { int left, top, right, bottom; } kClockStrip{6, 10, 100, 31};
+struct Edges {
+  int left, top, right, bottom;
+};
+constexpr Edges kClockStrip{6, 10, 100, 31};
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);

@@ -192,16 +192,17 @@ void TTandril::Advance(int32_t Count, double Span) {
     const Increments d2 = stage(d1, 0.5);
     const Increments d3 = stage(d2, 0.5);
     const Increments d4 = stage(d3, 1);
-    const auto combine = [&](double start, double Increments::*q) {
-      return start + ((d2.*q + d3.*q) * 2 + d1.*q + d4.*q) * OneSixth;
+    // One variable's four stage increments k1 to k4, weighted.
+    const auto combine = [&](double start, double k1, double k2, double k3, double k4) {
+      return start + ((k2 + k3) * 2 + k1 + k4) * OneSixth;
     };
 
-    CartPos = combine(X, &Increments::x);
-    Angle1 = combine(A1, &Increments::a1);
-    Angle2 = combine(A2, &Increments::a2);
-    CartVel = combine(V, &Increments::v);
-    AngVel1 = combine(W1, &Increments::w1);
-    AngVel2 = combine(W2, &Increments::w2);
+    CartPos = combine(X, d1.x, d2.x, d3.x, d4.x);
+    Angle1 = combine(A1, d1.a1, d2.a1, d3.a1, d4.a1);
+    Angle2 = combine(A2, d1.a2, d2.a2, d3.a2, d4.a2);
+    CartVel = combine(V, d1.v, d2.v, d3.v, d4.v);
+    AngVel1 = combine(W1, d1.w1, d2.w1, d3.w1, d4.w1);
+    AngVel2 = combine(W2, d1.w2, d2.w2, d3.w2, d4.w2);
 
     CartVel = CartVel * gC;
     AngVel1 = AngVel1 * g1;
