@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs a game under strace for a few seconds of play and checks that it opens no file for
-# writing and connects no socket but the X display's and the session's bus. Then once more
-# without XDG_RUNTIME_DIR, where the one thing it may make is the runtime folder that Qt falls
-# back to, runtime-USER in the temporary folder.
+# Runs a game under strace for a few seconds of play and checks that it writes no file, makes no
+# folder and connects no socket but the X display's and the session's bus. Then once more without
+# XDG_RUNTIME_DIR, where the one thing it may make is the runtime folder that Qt falls back to,
+# runtime-USER in the temporary folder, and with a relative one, which is ignored.
 # Usage: quiet.sh PROGRAM
 set -euo pipefail
 
@@ -24,8 +24,10 @@ traced_play() {
   sleep 0.5
   close_window "$win" "$game_pid" || fail "the window did not close"
   wait "$game_pid" || fail "the game exited with $?"
-  # No write at all is the best case: grep then finds nothing, which is no error here.
-  writes=$({ grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" || true; } |
+  # No write at all is the best case: grep then finds nothing, which is no error here. A call
+  # that failed (a folder that is there already) wrote nothing.
+  writes=$({ grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|rename|unlink' "$work/trace" |
+    grep -v '= -1 ' || true; } |
     sed -E 's/^[0-9]+ +[a-z0-9]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
   sockets=$({ grep -E 'connect\(' "$work/trace" || true; } |
     sed -E 's/.*sun_path="?(@?"?[^"}]*)"?.*/\1/; s/"//g' | sort -u)
@@ -44,16 +46,15 @@ only_writes() {
 allowed_socket="^(@?/tmp/\.X11-unix/X${DISPLAY#:}|$XDG_RUNTIME_DIR/bus|/var/run/nscd/socket|/run/nscd/socket)$"
 
 traced_play
-# What the toolkit and the C library do of their own accord: Qt's runtime folder, fontconfig's
-# cache and /dev/null.
-only_writes "^($XDG_RUNTIME_DIR|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+# Nothing, as the README says; /dev/null is no file.
+only_writes "^/dev/null$"
 echo "$(basename "$game"): no files written; sockets: $(tr '\n' ' ' <<<"$sockets")"
 
 # Without a runtime folder: the session's bus is named by its address all the same.
 mkdir "$work/tmp"
 fallback=$work/tmp/runtime-$(id -un)
 traced_play -u XDG_RUNTIME_DIR TMPDIR="$work/tmp"
-only_writes "^($fallback$|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+only_writes "^($fallback|/dev/null)$"
 # Qt 6.4 makes it to look for a sandbox's flatpak-info there; Qt 6.8 looks elsewhere and makes
 # nothing, as the manual page says.
 qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)
@@ -70,6 +71,6 @@ fi
 game=$(realpath "$game")
 cd "$work"
 traced_play XDG_RUNTIME_DIR=relative TMPDIR="$work/tmp"
-only_writes "^($fallback$|$XDG_CACHE_HOME/fontconfig|/dev/null$)"
+only_writes "^($fallback|/dev/null)$"
 [[ ! -e "$work/relative" ]] || fail "made $work/relative"
 echo "with a relative XDG_RUNTIME_DIR: nothing made in the current folder"
