@@ -190,17 +190,22 @@ void Image::paintEvent(QPaintEvent* event) {
     MakeBitmap();
     if (OnRescale) OnRescale(this);
   }
-  // The bitmap is copied once for each changed rectangle, clipped to it: under a rectangular clip
-  // Qt copies just the lines and columns inside, but under a region of several rectangles it
-  // blends the whole image through spans, in a pool of threads. Below a ratio of 1 Qt's painter
-  // takes its coordinates as device pixels, while the region is in layout pixels.
+  // The bitmap's device pixels are copied as they are, once for each changed rectangle and only
+  // inside it, in the device pixels that rectangle touches: under one rectangular clip Qt copies
+  // just the lines and columns inside, but under a region of several rectangles it blends the
+  // whole image through spans, in a pool of threads. The painter works in device pixels, as the
+  // canvas does, whatever Qt makes of a ratio above or below 1.
   const QImage& bitmap = Bitmap();
+  const qreal ratio = bitmap.devicePixelRatio();
+  // The same pixels, not copied, at a ratio of 1.
+  const QImage pixels(bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
+                      bitmap.format());
   QPainter painter(this);
-  const qreal toPainter = bitmap.devicePixelRatio() / painter.deviceTransform().m11();
+  const qreal scaled = painter.deviceTransform().m11();
+  painter.scale(1 / scaled, 1 / scaled);
   for (const QRect& area : event->region()) {
-    const QRectF clip(area.topLeft() * toPainter, area.size() * toPainter);
-    painter.setClipRect(clip.toAlignedRect());
-    painter.drawImage(QPoint(0, 0), bitmap);
+    painter.setClipRect(DevicePixels(area, ratio));
+    painter.drawImage(QPoint(0, 0), pixels);
   }
 }
 

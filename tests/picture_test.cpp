@@ -3,6 +3,7 @@
 // bitmap. Built once per game; run at whole and fractional pixel ratios, on an offscreen desktop
 // of two screens whose second has twice the first's ratio, and with a substitute clock font.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "Runtime.h"
 #include "game_window.h"
 
 namespace {
@@ -173,9 +175,6 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
 // at whole and fractional ratios alike. The window's backing store holds what was last shown.
 TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
   ASSERT_TRUE(ShowOn(Form, 0));
-  Form.Timer1->SetEnabled(false);  // ticks only by hand
-  Form.ImageClick(nullptr);
-  Form.Timer1->SetEnabled(false);
   const auto shown = [&] {
     // Nothing before the first paint.
     QPaintDevice* store = Form.backingStore()->paintDevice();
@@ -183,20 +182,28 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
                ? static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32)
                : QImage();
   };
-  for (int tick = 0; tick < 120; ++tick) {
-    const int side = (tick / 12) % 2 ? 1 : -1;
-    PlaceCursor(Form.CenterX + Form.CartX + side * 250);
-    Tick();
-    // Qt paints at the window's next update request, a few milliseconds on.
-    const QImage& bitmap = Form.Image->Bitmap();
-    if (QTest::qWaitFor([&] { return shown() == bitmap; }, 1000)) continue;
-    const QImage last = shown();
-    int differing = 0;
-    ASSERT_EQ(last.size(), bitmap.size()) << "tick " << tick;
-    for (int y = 0; y < last.height(); ++y)
-      for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
-    ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
-                  << tick;
-    break;
+  // Games from fixed tilts, so that every run sees the same pictures; at a ratio of 0.75 each
+  // of these has a link lying on a device row that two of a paint's rectangles share.
+  for (const uint64_t seed : {23, 39}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    forms::Seed(seed);
+    Form.ImageClick(nullptr);
+    Form.Timer1->SetEnabled(false);  // ticks only by hand
+    for (int tick = 0; tick < 120; ++tick) {
+      const int side = (tick / 12) % 2 ? 1 : -1;
+      PlaceCursor(Form.CenterX + Form.CartX + side * 250);
+      Tick();
+      // Qt paints at the window's next update request, a few milliseconds on.
+      const QImage& bitmap = Form.Image->Bitmap();
+      if (QTest::qWaitFor([&] { return shown() == bitmap; }, 1000)) continue;
+      const QImage last = shown();
+      int differing = 0;
+      ASSERT_EQ(last.size(), bitmap.size()) << "tick " << tick;
+      for (int y = 0; y < last.height(); ++y)
+        for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
+      ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
+                    << tick;
+      break;
+    }
   }
 }
