@@ -86,11 +86,11 @@ void Canvas::LineTo(int x, int y) {
   const QPointF offset(0.5, 0.5);
   // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. The
   // antialiased edge of a round end reaches into one more column and row (and, for an even width
-  // centred on a pixel, half of one more): clip to the stroke's own pixels.
+  // centred on a pixel, half of one more): clip to the stroke's own pixels. A dot reaches as far
+  // on each side of its pixel: for an even pen the column and row before it are left out with the
+  // half pixel beyond them, as after it, so that it is round alike on every side.
   // The corners are sorted by hand: QRect::normalized() moves reversed corners a pixel inward,
   // which would cut a stroke drawn up or left shorter than the same stroke drawn down or right.
-  // A dot reaches as far on each side of its pixel: an even pen's one more column and row before
-  // it are left out with the half pixel beyond them, as after it.
   const int after = penWidth_ - penWidth_ / 2 - 1;
   const int before = to == penPos_ ? after : penWidth_ / 2;
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
@@ -102,6 +102,7 @@ void Canvas::LineTo(int x, int y) {
     // Qt draws a one-pixel point in the next pixel down and right, which the clip removes.
     painter.fillRect(stroke, pen_);
   } else if (to == penPos_) {
+    // A filled disc: Qt's round-capped point is not quite symmetric at a ratio of 2.
     painter.setPen(Qt::NoPen);
     painter.setBrush(pen_);
     painter.drawEllipse(QPointF(to) + offset, penWidth_ / 2.0, penWidth_ / 2.0);
