@@ -23,6 +23,15 @@ QRect DevicePixels(const QRect& area, qreal ratio) {
                QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
                       static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1));
 }
+// Sets the painter to draw in device pixels, clipped to those that `area`, in layout pixels at
+// `ratio`, touches. Qt's painter scales by a ratio above 1 by itself, but not by one below, so
+// its own transform is undone whichever it is.
+void ClipToDevicePixels(QPainter& painter, const QRect& area, qreal ratio) {
+  painter.resetTransform();
+  const qreal scaled = painter.deviceTransform().m11();
+  painter.scale(1 / scaled, 1 / scaled);
+  painter.setClipRect(DevicePixels(area, ratio));
+}
 }  // namespace
 
 // Drawing in layout pixels, whatever the bitmap's pixel ratio, kept to the device pixels of one
@@ -33,13 +42,9 @@ QPainter& Canvas::Painting(const QRect& area, bool antialiased) {
   if (!painter_) painter_.emplace(&image);
   QPainter& painter = *painter_;
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
-  // Qt's painter scales by a ratio above 1 by itself, but not by one below: start from device
-  // pixels, then scale to layout pixels here.
-  painter.resetTransform();
-  const qreal scaled = painter.deviceTransform().m11();
+  // From device pixels to layout pixels.
   const qreal ratio = image.devicePixelRatio();
-  painter.scale(1 / scaled, 1 / scaled);
-  painter.setClipRect(DevicePixels(area, ratio));
+  ClipToDevicePixels(painter, area, ratio);
   painter.scale(ratio, ratio);
   return painter;
 }
@@ -195,17 +200,15 @@ void Image::paintEvent(QPaintEvent* event) {
   // inside it, in the device pixels that rectangle touches: under one rectangular clip Qt copies
   // just the lines and columns inside, but under a region of several rectangles it blends the
   // whole image through spans, in a pool of threads. The painter works in device pixels, as the
-  // canvas does, whatever Qt makes of a ratio above or below 1.
+  // canvas does.
   const QImage& bitmap = Bitmap();
   const qreal ratio = bitmap.devicePixelRatio();
   // The same pixels, not copied, at a ratio of 1.
   const QImage pixels(bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
                       bitmap.format());
   QPainter painter(this);
-  const qreal scaled = painter.deviceTransform().m11();
-  painter.scale(1 / scaled, 1 / scaled);
   for (const QRect& area : event->region()) {
-    painter.setClipRect(DevicePixels(area, ratio));
+    ClipToDevicePixels(painter, area, ratio);
     painter.drawImage(QPoint(0, 0), pixels);
   }
 }

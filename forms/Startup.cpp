@@ -116,8 +116,9 @@ struct QtMessages {
       holding = false;
       messages.swap(held);
     }
+    const Platforms tried;
     const bool waylandAfterX11 =
-        qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb;")) &&
+        tried.x11 && tried.wayland &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     for (const QtMessage& message : messages) {
       const bool ofX11 =
@@ -417,9 +418,9 @@ void BeforeQtStarts(const char* programName) {
   if (const std::optional<QByteArray> address = BusAddressWithoutLaunch())
     qputenv("DBUS_SESSION_BUS_ADDRESS", *address);
   // Qt makes its runtime folder where these settings lead, without judging them: a relative
-  // XDG_RUNTIME_DIR (which the XDG specification says to ignore) in the current folder, and its
-  // fallback runtime-USER in a TMPDIR that is no folder at the root of the file system. Both are
-  // ignored here, as the specification and the C library do.
+  // XDG_RUNTIME_DIR (which the XDG Base Directory specification says to ignore) in the current
+  // folder, and its fallback runtime-USER in a TMPDIR that is no folder at the root of the file
+  // system. Both are ignored here, as the specification and the C library do.
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
       !qEnvironmentVariable("XDG_RUNTIME_DIR").startsWith(QLatin1Char('/')))
     qunsetenv("XDG_RUNTIME_DIR");
@@ -439,13 +440,11 @@ void BeforeQtStarts(const char* programName) {
 
 void Started() {
   startWatch.End();
+  const QByteArray written = heldStderr.End();
   // Qt would abort at the first window, or show it nowhere.
-  if (QtMessages::NoScreen()) {
-    const QByteArray written = heldStderr.End();
+  if (QtMessages::NoScreen())
     Exit(1, "needs a graphical session, but " + QtMessages::WhyNoSession(QString(), written) +
                 " (no screen)");
-  }
-  const QByteArray written = heldStderr.End();
   QtMessages::Release();
   if (!written.isEmpty()) {
     std::fwrite(written.constData(), 1, written.size(), stderr);

@@ -66,8 +66,8 @@ else
   echo "without XDG_RUNTIME_DIR (Qt $qt): nothing written"
 fi
 
-# A relative XDG_RUNTIME_DIR is ignored, as the XDG specification says: Qt would make it in the
-# current folder.
+# A relative XDG_RUNTIME_DIR is ignored, as the XDG Base Directory specification says: Qt would
+# make it in the current folder.
 game=$(realpath "$game")
 cd "$work"
 traced_play XDG_RUNTIME_DIR=relative TMPDIR="$work/tmp"
