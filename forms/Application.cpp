@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
-#include <QVersionNumber>
 
 #include "Form.h"
 #include "Startup.h"
@@ -62,21 +61,18 @@ void Application::SetIcon(const QString& svg) {
   QApplication::setWindowIcon(icon);
 }
 
-int Application::Run(Form& mainForm) {
+void Application::Run(Form& mainForm) {
   WindowDestroyed filter(mainForm);
   app_->installNativeEventFilter(&filter);
   mainForm.ShowCentered();
   const int status = QApplication::exec();
-  // Qt 6.4's Wayland platform can hang for good in its teardown: the display's destructor waits
-  // for its event thread, which waits in libwayland for a read that never comes. Qt 6.8 ends
-  // cleanly; the versions between were not tried. The program holds nothing that needs releasing,
-  // so on those versions it ends here, as it would after a clean teardown.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-      QVersionNumber::fromString(QLatin1String(qVersion())) < QVersionNumber(6, 8)) {
-    std::fflush(nullptr);
-    std::_Exit(status);
-  }
-  return status;
+  // The loop has ended, and with it the game. The program holds nothing that outlives it: no file,
+  // setting or connection that needs closing, and the output it wrote is flushed here. So it ends
+  // now, without Qt's teardown: that teardown only gives back to the system what the system takes
+  // back anyway, and it waits on the platform's own threads, which can wait for good (Qt's Wayland
+  // platform, whose event threads block in libwayland for a read another thread left open).
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace forms

@@ -21,8 +21,9 @@ class Application {
   // running window to it: natively on Wayland it is the window's app id.
   void SetDesktopFileName(const QString& id) { QGuiApplication::setDesktopFileName(id); }
 
-  // Shows the main window and handles its messages until it is closed; returns the exit code.
-  int Run(Form& mainForm);
+  // Shows the main window and handles its messages until it is closed, then ends the program with
+  // the loop's status, at once: nothing of Qt is torn down.
+  [[noreturn]] void Run(Form& mainForm);
 
  private:
   int argc_ = 1;

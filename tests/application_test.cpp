@@ -2,6 +2,8 @@
 // icon it gives every window, and the message loop that ends with the main window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -37,21 +39,23 @@ TEST(Application, EveryWindowGetsTheIconAtEverySizeADesktopAsksFor) {
   }
 }
 
-TEST(Application, RunShowsTheMainWindowActivatedAndEndsWhenItCloses) {
-  forms::Form form;
-  form.SetClientSize(300, 200);
-  int activations = 0;
-  form.OnActivate = [&](QObject*) { ++activations; };
-  bool shown = false;
-  QTimer::singleShot(50, &form, [&] {
-    shown = form.isVisible();
-    form.close();
-  });
-  // A loop that the closed window did not end is ended here, with another status.
-  QTimer::singleShot(5000, &form, [] { QCoreApplication::exit(3); });
-  EXPECT_EQ(application->Run(form), 0);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(activations, 1);
+TEST(Application, RunShowsTheMainWindowActivatedAndEndsTheProgramWhenItCloses) {
+  // Run ends the program itself, so it runs in a child of its own; what it saw is told there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    forms::Form form;
+    form.SetClientSize(300, 200);
+    int activations = 0;
+    form.OnActivate = [&](QObject*) { ++activations; };
+    QTimer::singleShot(50, &form, [&] {
+      std::fprintf(stderr, "shown %d, activated %d times\n", form.isVisible() ? 1 : 0, activations);
+      form.close();
+    });
+    // A loop that the closed window did not end is ended here, with another status.
+    QTimer::singleShot(5000, &form, [] { QCoreApplication::exit(3); });
+    application->Run(form);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "(^|\n)shown 1, activated 1 times\n$");
 }
 
 int main(int argc, char** argv) {

@@ -7,5 +7,5 @@ int main(int, char** argv) {
   Application.SetIcon(QStringLiteral(":/org.poisels.Tandril.svg"));
   Application.SetDesktopFileName(QStringLiteral("org.poisels.Tandril"));
   TForm1 Form1;
-  return Application.Run(Form1);
+  Application.Run(Form1);
 }
