@@ -2,9 +2,12 @@
 #
 # read_changelog(FILE) sets, in the caller's scope:
 #   UPSTREAM_VERSION  the newest entry's version without its epoch ("1:") and without the
-#                     suffixes that Debian adds to a release it rebuilds or patches: a binNMU's
-#                     "+bN", a non-maintainer upload's "+nmuN", a stable update's "+debNNuN";
-#                     a pre-release's "~rcN" stays, since it is the release's own
+#                     suffixes that Debian adds to a release it rebuilds, patches or carries to
+#                     another release: a binNMU's "+bN", a non-maintainer upload's "+nmuN", a
+#                     stable update's "+debNNuN" or "~debNNuN" (the latter where the same release
+#                     goes to stable as to testing), a backport's "~bpoNN+N"; of "A+reallyB", a
+#                     release B that is given a version above A to replace it, B alone; a
+#                     pre-release's "~rcN" stays, since it is the release's own
 #   NUMERIC_VERSION   its leading numbers ("1.0.1" of "1.0.1~rc1"), the form CMake's project() takes
 #   RELEASE_DATE      YYYY-MM-DD of the newest entry whose version (without its epoch) is
 #                     UPSTREAM_VERSION, else of the newest entry: a rebuild keeps the release's date
@@ -45,7 +48,9 @@ function(read_changelog file)
   endif()
 
   list(GET versions 0 newest)
-  string(REGEX REPLACE "(\\+(b[0-9]+|nmu[0-9]+|deb[0-9]+u[0-9]+))+$" "" upstream "${newest}")
+  set(suffix "\\+(b[0-9]+|nmu[0-9]+|deb[0-9]+u[0-9]+)|~(deb[0-9]+u[0-9]+|bpo[0-9]+\\+[0-9]+)")
+  string(REGEX REPLACE "(${suffix})+$" "" upstream "${newest}")
+  string(REGEX REPLACE "^.*\\+really" "" upstream "${upstream}")
   string(REGEX MATCH "^[0-9]+(\\.[0-9]+)*" numeric "${upstream}")
   if(numeric STREQUAL "")
     message(FATAL_ERROR "${file}: the version ${newest} does not start with a number")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs into a staging folder and validates the desktop files and metainfo; builds the Debian
 # packages three times, from copies at different paths and times and once with nocheck, and checks
-# that the bytes agree; runs lintian on the source and binary packages, and hardening-check; checks
-# the package's contents and dependencies; plays both games installed from it; runs the package's
-# own tests with autopkgtest in a throwaway system; and builds it twice more under reprotest.
+# that the bytes agree; runs lintian on the source and binary packages (unstable's is the judge),
+# and hardening-check; checks the package's contents and dependencies; plays both games installed
+# from it; runs the package's own tests with autopkgtest in a throwaway system; and builds it twice
+# more under reprotest.
 # Usage: check.sh BUILD_DIR
 set -euo pipefail
 
@@ -51,13 +52,23 @@ done
 deb=$(ls "$work"/a/poisels_*.deb)
 echo "three builds (one with nocheck) gave the same bytes: $(cd "$work/a" && sha256sum ./*.deb | sed 's|  \./| |' | tr '\n' ' ')"
 
-# lintian: no error, warning or pedantic tag, with no tag suppressed here: what the package
-# overrides, it overrides with its reason. Informational tags are shown for the record.
+# lintian: unstable's judges the package, as it judges an upload, which lands there. There (and on
+# testing, which takes its packages from unstable: the two have no release number) it must find no
+# tag at all, informational and pedantic ones included, with no tag suppressed here: what the
+# package overrides, it overrides with its reason. A numbered release's lintian is older and knows
+# other tags (a newer Standards-Version, an override of a tag it has not heard of): what it finds
+# is shown for the record, and a backport's maintainer adapts debian/ to it.
 dpkg-deb -x "$deb" "$work/root"
-# The .changes names the source package and both binary ones.
-lintian --fail-on error,warning,pedantic --display-info --pedantic "$work"/a/*.changes ||
-  fail "lintian"
-echo "lintian: no error, warning or pedantic tag on the source and binary packages"
+numbered=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if [[ -z "$numbered" ]]; then
+  # The .changes names the source package and both binary ones.
+  lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$work"/a/*.changes ||
+    fail "lintian"
+  echo "lintian: no tag on the source and binary packages"
+else
+  lintian --fail-on none --display-info --pedantic "$work"/a/*.changes
+  echo "lintian of Debian $numbered: shown above for the record; unstable's is the judge"
+fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')
 for file in $(files games .gz) share/doc/poisels/copyright share/doc/poisels/changelog.gz; do

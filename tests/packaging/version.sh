@@ -2,7 +2,8 @@
 # Checks that the version and the release date agree wherever the build writes them: the project's
 # version in CMake, the metainfo's release and the manual pages, against the newest entry of
 # debian/changelog, their one source; and that every form of version Debian gives a package
-# (a binNMU, an NMU, a stable update, a pre-release, an epoch) is read as the release it builds.
+# (a binNMU, an NMU, a stable update, a backport, a "+really" one, a pre-release, an epoch) is read
+# as the release it builds.
 # Usage: version.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -28,9 +29,16 @@ forms=(
   "2.3.4+nmu1        2.3.4              2.3.4     2026-12-07"
   "2.3.4+deb13u1     2.3.4              2.3.4     2026-12-07"
   "2.3.4+deb13u1+b2  2.3.4              2.3.4     2026-12-07"
+  "2.3.4~deb12u1     2.3.4              2.3.4     2026-12-07"
+  "2.3.4~bpo12+1     2.3.4              2.3.4     2026-12-07"
+  "2.3.4~bpo12+1+b1  2.3.4              2.3.4     2026-12-07"
+  "2.3.4~bpo8+2      2.3.4              2.3.4     2026-12-07"
+  "2.3.5+really2.3.4 2.3.4              2.3.4     2026-12-07"
   "2.3.5~rc1         2.3.5~rc1          2.3.5     2027-01-05"
   "1:2.3.5           2.3.5              2.3.5     2027-01-05"
   "1:2.3.5~rc2+b1    2.3.5~rc2          2.3.5     2027-01-05"
+  "2.3.5~rc1~bpo12+1 2.3.5~rc1          2.3.5     2027-01-05"
+  "1:2.3.6+really2.3.5~rc1+b1 2.3.5~rc1 2.3.5     2027-01-05"
 )
 for form in "${forms[@]}"; do
   read -r top upstream numbers date <<<"$form"
