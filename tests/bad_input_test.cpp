@@ -1,6 +1,7 @@
 // Either game's window under input far beyond normal play: cursors tens of thousands of pixels
-// away, bursts of clicks, unreadable cursors, and a model driven until its state is no longer
-// finite. Built once per game; the sanitizer build shows that nothing undefined happens.
+// away, bursts of clicks, and a model driven until its state is no longer finite (a cursor
+// unreadable for many ticks is among the window tests). Built once per game; the sanitizer build
+// shows that nothing undefined happens.
 #include <cmath>
 #include <limits>
 
@@ -74,23 +75,6 @@ TEST_F(BadInput, ClickInEveryState) {
   ASSERT_FALSE(Form.Timer1->Enabled());
   Form.ImageClick(nullptr);
   ExpectFreshGame();
-}
-
-TEST_F(BadInput, CursorUnreadableForManyTicks) {
-  PlaceCursor(Form.CenterX + 300);
-  Tick();
-  const double drive = Form.Model->Drive;
-  ASSERT_GT(drive, 0);
-  forms::Mouse::SetCursorSource([] { return std::nullopt; });
-  for (int i = 0; i < 500; ++i) {
-    Tick();
-    ASSERT_EQ(Form.Model->Drive, drive);
-    ASSERT_TRUE(Form.Timer1->Enabled());  // the cart has left the view, but nobody can tell
-  }
-  EXPECT_GT(Form.CartX, Form.CenterX);
-  forms::Mouse::SetCursorSource(nullptr);
-  Tick();
-  EXPECT_FALSE(Form.Timer1->Enabled());
 }
 
 TEST_F(BadInput, ModelDrivenUntilItsStateIsNoLongerFinite) {

@@ -1,9 +1,11 @@
-// Comparison of a double with a value given to a number of significant digits.
+// Comparison of a double with a value given to a number of significant digits, and of a model's
+// Advance with a plain transcription of its formulas.
 #pragma once
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -47,4 +49,32 @@ testing::AssertionResult StateAgreesAfterACall(const Model& actual, const Model&
   testing::AssertionResult result = testing::AssertionSuccess();
   (... && (result = AgreesAfterACall(actual.*fields, expected.*fields, before.*fields)));
   return result;
+}
+
+// Advance and a plain transcription of it, each from the same start, through 400 calls of ten
+// sub-steps over span seconds under a drive that changes every call, as the mouse's does, swinging
+// the links all the way round (its amplitude is drive). Where doubles are evaluated in double the
+// two must have the same bits after every call; elsewhere each of the given state fields must
+// agree after every call (AgreesAfterACall), and the transcription goes on from Advance's state,
+// so that the differences of one call are not carried into the next.
+template <class Model, class... Fields>
+testing::AssertionResult AdvancesAsTranscribed(const Model& start,
+                                               void (*plainAdvance)(Model&, int, double),
+                                               double drive, double span, Fields... fields) {
+  Model fast = start, plain = start;
+  for (int call = 0; call < 400; ++call) {
+    fast.Drive = plain.Drive = drive * std::sin(call * 0.37) + (call % 7 - 3);
+    const Model before = fast;
+    fast.Advance(10, span);
+    plainAdvance(plain, 10, span);
+    if constexpr (kEvaluatesInDouble) {
+      if (std::memcmp(&fast, &plain, sizeof fast) != 0)
+        return testing::AssertionFailure() << "not the same bits after call " << call;
+    } else {
+      const testing::AssertionResult agrees = StateAgreesAfterACall(fast, plain, before, fields...);
+      if (!agrees) return testing::AssertionFailure() << agrees.message() << " after call " << call;
+      plain = fast;
+    }
+  }
+  return testing::AssertionSuccess();
 }

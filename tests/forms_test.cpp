@@ -93,8 +93,6 @@ TEST(Random, ReseedingRestartsTheSequenceItsSeedStarts) {
   EXPECT_EQ(draws(), first);
   forms::Seed(43);
   EXPECT_NE(draws(), first);
-  forms::Randomize();  // from the clock: another sequence again
-  EXPECT_NE(draws(), first);
 }
 
 TEST(Random, EachSeedingFromTheClockStartsAnotherSequence) {

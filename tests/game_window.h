@@ -1,5 +1,5 @@
-// What the window tests shared by both games know of a game: a small description that each game's
-// own window test defines, and a fixture that sets the model's links one way for either game.
+// What the window tests shared by both games know of a game: a small description of it, and a
+// fixture that sets the model's links one way for either game.
 #pragma once
 
 #include <vector>
@@ -55,7 +55,8 @@ struct GameDescription {
   std::vector<DotPoint> dots;
 };
 
-// Defined by each game's window test.
+// Defined by each game's description (poisel_game.cpp, tandril_game.cpp), which every window test
+// binary of that game links.
 extern const GameDescription kGame;
 
 // Left as it is: clang-format's versions disagree on how a requires expression is laid out.

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -87,6 +88,45 @@ class Picture : public GameWindow {
 
   TForm1 fresh_;
 };
+
+// The regions of the paints that a widget receives, as it receives them.
+class PaintRegions : public QObject {
+ public:
+  explicit PaintRegions(QObject* watched) { watched->installEventFilter(this); }
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// Whether a paint of `region` has to show a change on a device row that two of its rectangles
+// share: at a fractional ratio the last device row that one rectangle touches can be the first
+// that the next one below touches, and `before` and `after` (the bitmap shown last and the one to
+// show, in device pixels) differ on that row within the columns of either rectangle.
+bool ChangesASharedRow(const QRegion& region, const QImage& before, const QImage& after,
+                       qreal ratio) {
+  const auto first = [&](int layout) { return static_cast<int>(std::floor(layout * ratio)); };
+  const auto last = [&](int layout) {
+    return static_cast<int>(std::ceil((layout + 1) * ratio)) - 1;
+  };
+  for (const QRect& upper : region) {
+    for (const QRect& lower : region) {
+      const int row = last(upper.bottom());
+      if (lower.top() <= upper.bottom() || first(lower.top()) != row || row >= after.height())
+        continue;
+      for (const QRect& area : {upper, lower}) {
+        for (int x = first(area.left()); x <= last(area.right()) && x < after.width(); ++x) {
+          if (before.pixel(x, row) != after.pixel(x, row)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
 }  // namespace
 
 TEST_F(Picture, FullReachLeavesNothingBehindWhenTheCartMovesOn) {
@@ -175,6 +215,8 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
 // at whole and fractional ratios alike. The window's backing store holds what was last shown.
 TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
   ASSERT_TRUE(ShowOn(Form, 0));
+  const qreal ratio = Form.Image->Bitmap().devicePixelRatio();
+  PaintRegions paints(Form.Image);
   const auto shown = [&] {
     // Nothing before the first paint.
     QPaintDevice* store = Form.backingStore()->paintDevice();
@@ -182,9 +224,12 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
                ? static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32)
                : QImage();
   };
-  // Games from fixed tilts, so that every run sees the same pictures; at a ratio of 0.75 each
-  // of these has a link lying on a device row that two of a paint's rectangles share.
-  for (const uint64_t seed : {23, 39}) {
+  // Games from fixed tilts, so that every run sees the same pictures. Where the ratio is
+  // fractional, they must have paints that change a device row which two of the paint's rectangles
+  // share: a mapping of the bitmap that rounds each rectangle on its own has left such a row stale
+  // (in Poisel's games, seed 23 has them at 0.5, 39 at 0.75 and 5 at 1.5; in Tandril's, each).
+  int sharedRowsChanged = 0;
+  for (const uint64_t seed : {23, 39, 5}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     forms::Seed(seed);
     Form.ImageClick(nullptr);
@@ -192,10 +237,15 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
     for (int tick = 0; tick < 120; ++tick) {
       const int side = (tick / 12) % 2 ? 1 : -1;
       PlaceCursor(Form.CenterX + Form.CartX + side * 250);
+      const QImage before = Form.Image->Bitmap().copy();
+      paints.regions.clear();
       Tick();
       // Qt paints at the window's next update request, a few milliseconds on.
       const QImage& bitmap = Form.Image->Bitmap();
-      if (QTest::qWaitFor([&] { return shown() == bitmap; }, 1000)) continue;
+      const bool same = QTest::qWaitFor([&] { return shown() == bitmap; }, 1000);
+      for (const QRegion& region : paints.regions)
+        sharedRowsChanged += ChangesASharedRow(region, before, bitmap, ratio);
+      if (same) continue;
       const QImage last = shown();
       int differing = 0;
       ASSERT_EQ(last.size(), bitmap.size()) << "tick " << tick;
@@ -205,5 +255,10 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
                     << tick;
       break;
     }
+  }
+  std::printf("%d paints change a device row that two of their rectangles share\n",
+              sharedRowsChanged);
+  if (ratio != std::floor(ratio)) {
+    EXPECT_GT(sharedRowsChanged, 0) << "the games no longer reach the state this test is for";
   }
 }

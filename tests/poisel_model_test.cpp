@@ -247,22 +247,8 @@ TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
   const State starts[] = {{0, 0, kPi + 0.01, 0}, {0.5, -1, 2, 3}, {-2, 4, 0.3, -9}};
   for (const State& start : starts) {
     SCOPED_TRACE(start.Angle);
-    TPoisel fast = Started(start), plain = Started(start);
-    for (int call = 0; call < 400; ++call) {
-      // A drive that changes every call, as the mouse does, swinging the link all the way round.
-      fast.Drive = plain.Drive = 6 * std::sin(call * 0.37) + (call % 7 - 3);
-      const TPoisel before = fast;
-      fast.Advance(10, 0.03);
-      PlainAdvance(plain, 10, 0.03);
-      if constexpr (kEvaluatesInDouble) {
-        ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
-      } else {
-        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TPoisel::CartPos, &TPoisel::CartVel,
-                                          &TPoisel::Angle, &TPoisel::AngVel))
-            << "after call " << call;
-        plain = fast;
-      }
-    }
+    EXPECT_TRUE(AdvancesAsTranscribed(Started(start), PlainAdvance, 6, 0.03, &TPoisel::CartPos,
+                                      &TPoisel::CartVel, &TPoisel::Angle, &TPoisel::AngVel));
   }
 }
 

@@ -22,12 +22,6 @@ TEST_F(GameWindow, EveryGameIsTheModelOfTheGamesParameters) {
   }
 }
 
-TEST_F(GameWindow, EveryGameHasTheLinksDamping) {
-  EXPECT_EQ(Form.Model->Damping, 0.0025);
-  Form.ImageClick(nullptr);
-  EXPECT_EQ(Form.Model->Damping, 0.0025);
-}
-
 TEST_F(GameWindow, FirstTickAdvancesUndrivenThenDrawsThenSetsTheDrive) {
   Form.Model->Angle = kPi;
   TPoisel reference = *Form.Model;

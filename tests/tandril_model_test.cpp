@@ -411,25 +411,11 @@ TEST(TandrilAdvance, SameBitsAsAPlainTranscriptionOfTheFormulas) {
   };
   for (const State& start : starts) {
     SCOPED_TRACE(start.Angle1);
-    TTandril fast = GameModel(), plain = GameModel();
-    SetState(fast, start);
-    SetState(plain, start);
-    for (int call = 0; call < 400; ++call) {
-      // A drive that changes every call, as the mouse does, swinging the links all the way round.
-      fast.Drive = plain.Drive = 8 * std::sin(call * 0.37) + (call % 7 - 3);
-      const TTandril before = fast;
-      fast.Advance(10, 0.04);
-      PlainAdvance(plain, 10, 0.04);
-      if constexpr (kEvaluatesInDouble) {
-        ASSERT_TRUE(SameBits(fast, plain)) << "after call " << call;
-      } else {
-        ASSERT_TRUE(StateAgreesAfterACall(fast, plain, before, &TTandril::CartPos,
-                                          &TTandril::CartVel, &TTandril::Angle1, &TTandril::AngVel1,
-                                          &TTandril::Angle2, &TTandril::AngVel2))
-            << "after call " << call;
-        plain = fast;
-      }
-    }
+    TTandril model = GameModel();
+    SetState(model, start);
+    EXPECT_TRUE(AdvancesAsTranscribed(model, PlainAdvance, 8, 0.04, &TTandril::CartPos,
+                                      &TTandril::CartVel, &TTandril::Angle1, &TTandril::AngVel1,
+                                      &TTandril::Angle2, &TTandril::AngVel2));
   }
 }
 

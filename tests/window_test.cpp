@@ -130,7 +130,7 @@ TEST_F(GameWindow, StopsOnceTheCartHasLeftTheView) {
   }
 }
 
-TEST_F(GameWindow, FailedCursorReadKeepsTheDriveAndSkipsTheLeaveTest) {
+TEST_F(GameWindow, FailedCursorReadsKeepTheDriveAndSkipTheLeaveTest) {
   for (int side : {1, -1}) {
     SCOPED_TRACE(side);
     Form.ImageClick(nullptr);
@@ -143,6 +143,14 @@ TEST_F(GameWindow, FailedCursorReadKeepsTheDriveAndSkipsTheLeaveTest) {
     EXPECT_TRUE(Form.Timer1->Enabled());
     // The picture was still drawn, the cart's centre a pixel beyond the edge.
     EXPECT_EQ(At(side > 0 ? Form.ClientWidth() - 10 : 5, kGame.cartY), kRed);
+    // Unreadable for many ticks: the drive stays, and the game runs on with the cart ever further
+    // out of the view, since nobody can tell.
+    for (int i = 0; i < 500; ++i) {
+      Tick();
+      ASSERT_EQ(Form.Model->Drive, side * 1.5);
+      ASSERT_TRUE(Form.Timer1->Enabled());
+    }
+    EXPECT_GT(side * Form.CartX, Form.CenterX + 1);
 
     forms::Mouse::SetCursorSource(nullptr);  // readable again: the next tick catches up
     Tick();

@@ -52,7 +52,7 @@ class TPoisel {
   double TwoPi;       // wrap period, rad
   double CartPos;     // length units, along the track
   double CartVel;     // length units / s
-  double Angle;       // rad, 0 hanging down, pi upright, kept within [0, TwoPi]
+  double Angle;       // rad, 0 down, pi upright; one TwoPi back per sub-step past [0, TwoPi]
   double AngVel;      // rad / s
   double Drive;       // force on the cart, positive toward increasing CartPos
   double Damping;     // dimensionless, velocity loss per Advance call

@@ -115,9 +115,9 @@ class TTandril {
 
   double CartPos;      // length units, along the track
   double CartVel;      // length units / s
-  double Angle1;       // rad from upward vertical, kept within [-TwoPi, TwoPi]
+  double Angle1;       // rad from upward vertical; one TwoPi back per sub-step past [-TwoPi, TwoPi]
   double AngVel1;      // rad / s
-  double Angle2;       // rad from upward vertical, absolute, kept within [-TwoPi, TwoPi]
+  double Angle2;       // rad from upward vertical, absolute; brought back as Angle1 is
   double AngVel2;      // rad / s
   double Drive;        // force on the cart, positive toward increasing CartPos
   double CartDamping;  // dimensionless, loss of CartVel per Advance call
