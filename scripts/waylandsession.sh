@@ -97,10 +97,13 @@ click_at() {
 }
 
 # Starts game $1 in the session, copied into the session's folder, which its user can reach
-# wherever the build lies, with the settings that follow; waits for its window. Sets game_pid and
-# node, the window's node in sway's tree (JSON).
+# wherever the build lies, with the settings that follow; waits for its window. Sets game_started
+# (the time in ns just before it started), game_pid and node, the window's node in sway's tree
+# (JSON).
 start_wayland_game() {
   cp "$1" "$work/game"
+  # shellcheck disable=SC2034  # the caller's
+  game_started=$(date +%s%N)
   start game.log WAYLAND_DISPLAY="$wayland" "${@:2}" "$work/game"
   game_pid=$started
   within 300 window_up || {
