@@ -32,11 +32,12 @@ reach() {
     END { exit !found }' "$table" || fail "$tenths tenths of a second: beyond the table $table"
 }
 # Whether x $1, measured now, lies within that reach of the client's centre (the arguments after
-# $1 are reach's), which it leaves in far; the bounding box's edges may each be off by 1 px.
+# $1 are reach's), which it leaves in far; the centre of the bounding box of an antialiased disc
+# may be off by 1 px.
 near_centre() {
   local x=$1
   shift
-  far=$(($(reach "$@") + 2))
+  far=$(($(reach "$@") + 1))
   ((x >= width / 2 - far && x <= width / 2 + far))
 }
 # Whether the screenshot $1, taken now, shows the cart.
@@ -51,15 +52,16 @@ restarted() {
 }
 # Whether the game has stopped, judged from a screenshot taken now: the cart's centre beyond the
 # client's right edge, where the tick that drew it stopped the clock. So at most the left part of
-# the disc (radius px of the start's) is in view, from more than 1 px right of width - radius, and
-# a second screenshot is the same.
+# the disc is in view, its left edge a radius (the start's) from the edge or nearer, which the
+# bounding box of an antialiased disc gives to within 1 px; and a second screenshot is the same,
+# which a cart still on its way out of the view does not give.
 frozen() {
   local left
   shot a
   box=$(cart_box_in "$work/a.png" "$client")
   left=${box#*+}
   left=${left%%+*}
-  [[ "$box" == 0x0* ]] || ((left >= width - radius + 2)) || return 1
+  [[ "$box" == 0x0* ]] || ((left >= width - radius)) || return 1
   shot b
   same_picture "$work/a.png" "$work/b.png"
 }
@@ -71,7 +73,8 @@ play_scenario() {
   within 30 cart_shown start || fail "no cart on screen"
   start_x=$(cart_x start)
   box=$(cart_box_in "$work/start.png" "$client")
-  radius=$(((${box%%x*} - 1) / 2))
+  # The disc spans x - radius to x + radius - 1, less its rim on both sides alike.
+  radius=$((${box%%x*} / 2))
   # However the pointer stands, the cart must not run off at the start: it goes no farther than
   # the links' fall can take it in the time that has passed.
   near_centre "$start_x" "$game_started" "$centre_x" ||
