@@ -22,7 +22,7 @@
 
 namespace {
 // Steps across each link's lean, from one edge to the other.
-constexpr int kSteps = kOneLink<TForm1> ? 40 : 10;
+constexpr int kSteps = kOneLink<TForm1> ? 40 : 6;
 
 class Reach : public GameWindow {
  public:

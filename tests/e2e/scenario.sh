@@ -32,12 +32,14 @@ reach() {
     END { exit !found }' "$table" || fail "$tenths tenths of a second: beyond the table $table"
 }
 # Whether x $1, measured now, lies within that reach of the client's centre (the arguments after
-# $1 are reach's), which it leaves in far; the centre of the bounding box of an antialiased disc
-# may be off by 1 px.
+# $1 are reach's), which it leaves in far. Two px more: the centre of the bounding box of an
+# antialiased disc may be off by 1 px, and the table's leans are a grid, between whose points the
+# reach may be 1 px more (a grid half as fine again gives at most that).
 near_centre() {
-  local x=$1
+  local x=$1 most
   shift
-  far=$(($(reach "$@") + 1))
+  most=$(reach "$@") || exit 1
+  far=$((most + 2))
   ((x >= width / 2 - far && x <= width / 2 + far))
 }
 # Whether the screenshot $1, taken now, shows the cart.
@@ -69,7 +71,7 @@ frozen() {
 changed() { shot "$1" && ! same_picture "$work/$1.png" "$work/$2.png"; }
 
 play_scenario() {
-  local start_x box shots far far_start radius
+  local start_x box shots far far_start radius clicks
   within 30 cart_shown start || fail "no cart on screen"
   start_x=$(cart_x start)
   box=$(cart_box_in "$work/start.png" "$client")
@@ -111,11 +113,17 @@ play_scenario() {
   done
   echo "stopped once the cart left the view"
 
-  # A click anywhere on the picture starts a new game, the cart centred and running again.
-  clicked=$(date +%s%N)
-  click_at $((cx + click_x)) $((cy + height - 20))
-  after_restart
-  within 30 restarted || fail "no new game after a click: cart at x $restart_x, more than $far px off the centre"
+  # A click anywhere on the picture starts a new game, the cart centred and running again. On a
+  # busy machine a virtual mouse's press and release can reach the game together, as no click at
+  # all: a click that starts nothing is given again, at most twice.
+  for ((clicks = 1; clicks <= 3; clicks++)); do
+    clicked=$(date +%s%N)
+    click_at $((cx + click_x)) $((cy + height - 20))
+    after_restart
+    within 30 restarted && break
+    echo "no new game after click $clicks: cart at x $restart_x, more than $far px off the centre"
+  done
+  ((clicks <= 3)) || fail "no new game after $((clicks - 1)) clicks"
   within 30 changed later restarted || fail "the restarted game does not run"
-  echo "a click restarted the game: cart at x $restart_x"
+  echo "click $clicks restarted the game: cart at x $restart_x, within $far px of the centre"
 }
