@@ -12,10 +12,11 @@
 
 # The x of the cart's centre in the client area of screenshot $1.
 cart_x() { cart_x_in "$work/$1.png" "$client"; }
-# Where the scenario holds the pointer before any steering, in client x: at the centre, where the
-# game puts it under X11 (natively on Wayland the game has no pointer until the pointer comes over
-# it: no drive), and where it clicks for a new game.
-centre_x=$((width / 2)) click_x=100
+# Where the pointer stands before any steering, in client x: at the centre, where a new game puts
+# it under X11 and XWayland; natively on Wayland the game has no pointer at the start (no drive)
+# and keeps it where it was clicked, so that driver clicks at the centre for a new game (the
+# driver may set click_x, the client x of that click; 100 otherwise).
+centre_x=$((width / 2)) click_x=${click_x:-100}
 # The farthest in px that a new game's cart can stand from the centre, by the model, if it began
 # at $1 (ns) and the pointer has been still at any of the client x's that follow, or nowhere: the
 # largest of their columns in the game's table in reach/ (what cart_reach prints, which a unit
@@ -50,7 +51,7 @@ rightward() { shot right && right_x=$(cart_x right) && ((right_x > waited_x + 5)
 leftward() { shot left && left_x=$(cart_x left) && ((left_x < right_x - 5)); }
 restarted() {
   cart_shown restarted && restart_x=$(cart_x restarted) &&
-    near_centre "$restart_x" "$clicked" "$centre_x" "$click_x"
+    near_centre "$restart_x" "$clicked" "$centre_x"
 }
 # Whether the game has stopped, judged from a screenshot taken now: the cart's centre beyond the
 # client's right edge, where the tick that drew it stopped the clock. So at most the left part of

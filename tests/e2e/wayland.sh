@@ -55,6 +55,9 @@ after_restart() {
     echo "XWayland pointer after the restart: $(wl_run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
   fi
 }
+# Natively the game's pointer stays where the click leaves it: the click for a new game is given
+# at the centre, where X11 and XWayland put the pointer on a restart.
+[[ $mode == xwayland ]] || click_x=$((width / 2))
 source "$(dirname "$0")/scenario.sh"
 play_scenario
 
