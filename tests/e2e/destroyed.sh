@@ -34,15 +34,23 @@ cart_drawn() {
   import -window root "$work/restored.png" && client_rect "$win" &&
     [[ "$(cart_box_in "$work/restored.png" "${width}x${height}+${cx}+${cy}")" != 0x0* ]]
 }
+# Fails the test if the game has ended.
+ended_on_minimise() {
+  process_ended "$game_pid" && fail "the game ended when its window was minimised"
+  return 0
+}
 start_game "$game"
 xdotool windowminimize --sync "$win"
 within 30 iconic || {
-  process_ended "$game_pid" && fail "the game ended when its window was minimised"
+  ended_on_minimise
   fail "the window is not iconic once minimised: $(xprop -id "$win" WM_STATE)"
 }
 xdotool windowactivate --sync "$win" 2>/dev/null || true
-within 30 cart_drawn || fail "minimised and restored, the game did not draw its picture again"
-process_ended "$game_pid" && fail "the game ended when its window was minimised"
+within 30 cart_drawn || {
+  ended_on_minimise
+  fail "minimised and restored, the game did not draw its picture again"
+}
+ended_on_minimise
 echo "$(basename "$game"): minimised, it ran on; restored, it drew its picture again"
 xdotool windowclose "$win"
 expect_end "its window was destroyed after a minimise" 0 ""
