@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# Small helpers shared by the end-to-end tests and the tools in scripts/: a temporary folder for a
-# session, failing, whether a process has ended and where the X pointer is, polling, and reading
-# the cart from a screenshot (with ImageMagick).
+# Small helpers shared by the end-to-end tests and the tools in scripts/: the test screen's size,
+# a temporary folder for a session, failing, whether a process has ended, where the X pointer is
+# and which X display is free, polling, and reading the cart from a screenshot and comparing
+# screenshots (with ImageMagick). The package sources for a fresh system are in apt.sh.
 
 # The size of a test session's screen, X11's or Wayland's, unless set before sourcing, and its
 # sides.
@@ -90,50 +91,4 @@ same_picture() {
   local count
   count=$(pixels_differing "$1" "$2") || fail "cannot compare $1 with $2"
   ((count == 0))
-}
-
-# The suite of the host's own release, as its package sources name it: its code name (bookworm,
-# trixie), or sid (or unstable) on unstable, whose os-release names the next release instead.
-host_release() {
-  local own suites
-  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
-  suites=$(apt-get indextargets --format '$(RELEASE)' 'Created-By: Packages' | sort -u)
-  if [[ -n "$own" ]] && grep -qx -- "$own" <<<"$suites"; then
-    echo "$own"
-  else
-    grep -v -m 1 -- - <<<"$suites"
-  fi
-}
-
-# The host's package sources for Debian release $1 (a code name: bookworm, trixie, sid), as
-# one-line apt entries: each archive the host uses for its own release, with that release's name
-# put in, its -updates and -security suites too except for unstable, which has neither. So a new
-# system reaches the packages through the same mirror or proxy as the host.
-host_apt_sources() {
-  local release=$1 own uri suite component
-  own=$(host_release)
-  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-    sort -u | while read -r uri suite component; do
-      case $suite in
-        "$own") echo "$uri $release $component" ;;
-        "$own"-*) [[ $release == sid || $release == unstable ]] ||
-          echo "$uri $release-${suite#"$own"-} $component" ;;
-      esac
-    done | awk '{ entry = $1 " " $2; if (!(entry in parts)) order[n++] = entry; parts[entry] = parts[entry] " " $3 }
-      END { for (i = 0; i < n; i++) print "deb " order[i] parts[order[i]] }'
-}
-
-# mmdebstrap's options that give a new system the host's own apt settings (a proxy, whether a
-# snapshot's Release file may be past its date, ...): each apt.conf file that no package installed
-# and that runs no command. A package's files belong to the new system's own packages, and a hook
-# would run on this machine, where mmdebstrap runs apt.
-host_apt_settings() {
-  local file
-  for file in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
-    [[ -f "$file" ]] && ! dpkg-query -S "$file" >/dev/null 2>&1 && ! grep -q 'Invoke' "$file" &&
-      echo "--aptopt=$file"
-  done
-  return 0
 }

@@ -6,12 +6,14 @@
 # Usage: scripts/setup.sh --packages GROUP[,GROUP...] [--build DIR [CMAKE_OPTION...]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage() { echo "usage: $0 --packages GROUP[,GROUP...] [--build DIR [CMAKE_OPTION...]]" >&2; exit 2; }
 groups=() build_dir=
 while (($#)); do
+  (($# >= 2)) || usage
   case $1 in
     --packages) IFS=, read -r -a groups <<<"$2"; shift 2 ;;
     --build) build_dir=$2; shift 2; break ;;
-    *) echo "usage: $0 --packages GROUP[,GROUP...] [--build DIR [CMAKE_OPTION...]]" >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
 ((${#groups[@]})) || { echo "$0: no --packages" >&2; exit 2; }
@@ -29,7 +31,11 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   sudo=()
-  ((EUID == 0)) || sudo=(sudo)
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null ||
+      { echo "$0: installing ${missing[*]} needs root or sudo, which is not installed" >&2; exit 1; }
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \

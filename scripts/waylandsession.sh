@@ -7,14 +7,14 @@
 # start_waylandsession xwayland|native VNC_POINTER. It sets wayland (the display's name), x_display
 # (XWayland's, or empty) and the functions below, leaves the folder in $work, and stops everything
 # it started (and removes $work) on exit. The first output is session_screen (see helpers.sh).
-# Shared by the Wayland tests.
+# Its names that a test could well choose for its own begin with wl_. Shared by the Wayland tests.
 
 # shellcheck source=scripts/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 start_waylandsession() {
   local with=$1 tool _
-  pointer=$2
+  wl_pointer=$2
   for tool in sway Xwayland grim wayvnc swaymsg jq setpriv; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
   done
@@ -36,10 +36,10 @@ start_waylandsession() {
 
   printf 'output HEADLESS-1 resolution %s\nxwayland %s\n' "$session_screen" \
     "$([[ $with == xwayland ]] && echo enable || echo disable)" >"$work/sway.conf"
-  start sway.log WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  wl_start sway.log WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$work/sway.conf"
   # shellcheck disable=SC2034  # the caller's
-  sway_pid=$started
+  sway_pid=$wl_started
   within 100 sway_ready || { cat "$work/sway.log" >&2; fail "sway did not start"; }
   swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
   wayland=$(basename "$(compgen -G "$runtime/wayland-?" | head -n 1)")
@@ -57,10 +57,10 @@ start_waylandsession() {
   # The virtual mouse, on a loopback port that no one else uses.
   vnc_pid=
   for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 20000))
-    start wayvnc.log WAYLAND_DISPLAY="$wayland" wayvnc 127.0.0.1 "$port"
-    vnc_pid=$started
-    if within 50 "$pointer" "$port" move 5 5 2>/dev/null; then break; fi
+    wl_port=$((20000 + RANDOM % 20000))
+    wl_start wayvnc.log WAYLAND_DISPLAY="$wayland" wayvnc 127.0.0.1 "$wl_port"
+    vnc_pid=$wl_started
+    if within 50 "$wl_pointer" "$wl_port" move 5 5 2>/dev/null; then break; fi
     kill "$vnc_pid" 2>/dev/null || true
     vnc_pid=
   done
@@ -69,18 +69,19 @@ start_waylandsession() {
 }
 
 # Runs "$@" as the session's user, in its environment.
-run() { "${as_user[@]}" "${user_env[@]}" "$@"; }
-# Starts "$@" as the user in the background, output to the log $1; sets started to its process id.
-start() {
+wl_run() { "${as_user[@]}" "${user_env[@]}" "$@"; }
+# Starts "$@" as the user in the background, output to the log $1; sets wl_started to its process
+# id.
+wl_start() {
   local log=$1
   shift
   (exec "${as_user[@]}" "${user_env[@]}" "$@" >"$work/$log" 2>&1) &
-  started=$!
-  session_pids+=("$started")
+  wl_started=$!
+  session_pids+=("$wl_started")
 }
 sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && compgen -G "$runtime/wayland-?" >/dev/null; }
-x_up() { run DISPLAY="$x_display" xprop -root >/dev/null 2>&1; }
-sway_msg() { run SWAYSOCK="$swaysock" swaymsg "$@"; }
+x_up() { wl_run DISPLAY="$x_display" xprop -root >/dev/null 2>&1; }
+sway_msg() { wl_run SWAYSOCK="$swaysock" swaymsg "$@"; }
 
 # The mouse moves through the points between, as a hand does, in a few steps.
 move_to() {
@@ -88,21 +89,24 @@ move_to() {
   for ((step = 1; step <= steps; step++)); do
     args+=(move $((at_x + ($1 - at_x) * step / steps)) $((at_y + ($2 - at_y) * step / steps)))
   done
-  "$pointer" "$port" "${args[@]}"
+  "$wl_pointer" "$wl_port" "${args[@]}"
   at_x=$1 at_y=$2
 }
 click_at() {
   move_to "$1" "$2"
-  "$pointer" "$port" move "$1" "$2" click
+  "$wl_pointer" "$wl_port" move "$1" "$2" click
 }
 
 # Starts game $1 in the session, copied into the session's folder, which its user can reach
-# wherever the build lies, with the settings that follow; waits for its window. Sets game_pid and
-# node, the window's node in sway's tree (JSON).
+# wherever the build lies, with the settings that follow; waits for its window. Sets game_started
+# (the time in ns just before it started), game_pid and wl_node, the window's node in sway's tree
+# (JSON).
 start_wayland_game() {
   cp "$1" "$work/game"
-  start game.log WAYLAND_DISPLAY="$wayland" "${@:2}" "$work/game"
-  game_pid=$started
+  # shellcheck disable=SC2034  # the caller's
+  game_started=$(date +%s%N)
+  wl_start game.log WAYLAND_DISPLAY="$wayland" "${@:2}" "$work/game"
+  game_pid=$wl_started
   within 300 window_up || {
     cat "$work/game.log" >&2
     tail -n 20 "$work/sway.log" >&2
@@ -113,7 +117,7 @@ game_node() {
   sway_msg -t get_tree | jq -c --argjson pid "$game_pid" \
     '.. | objects | select(.pid? == $pid and .name? != null)' | head -n 1
 }
-window_up() { node=$(game_node) && [[ -n "$node" ]]; }
+window_up() { wl_node=$(game_node) && [[ -n "$wl_node" ]]; }
 # The game's client size, WxH.
 client_size() { game_node | jq -r '"\(.window_rect.width)x\(.window_rect.height)"'; }
 

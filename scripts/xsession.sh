@@ -62,9 +62,11 @@ close_window() {
   return 1
 }
 
-# Starts the command "$@" as the game, its output in the session folder; sets game_pid and, once
-# the window shows, win.
+# Starts the command "$@" as the game, its output in the session folder; sets game_started (the
+# time in ns just before), game_pid and, once the window shows, win.
 start_game() {
+  # shellcheck disable=SC2034  # the caller's
+  game_started=$(date +%s%N)
   "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
   session_pids+=("$game_pid")

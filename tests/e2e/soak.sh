@@ -25,13 +25,12 @@ for ((i = 1; i <= restarts; i++)); do
   ((i == warm)) && after_warmup=$(resident)
   ! process_ended "$game_pid" || fail "the game died after $i restarts"
 done
-sleep 0.3
-final=$(resident)
-
-# Still answering: a click puts the cursor back home.
+# Still answering: a click puts the cursor back home. Once it has, the game has taken every
+# click before it too, so its memory is read after all the restarts.
 xdotool mousemove $((cx + 10)) $((cy + 10)) click 1
 within 30 pointer_at $((cx + width / 2)) $((cy + height / 2)) ||
   fail "no answer to a click after the soak"
+final=$(resident)
 
 growth=$((final - after_warmup))
 echo "$(basename "$game"): $restarts restarts; resident $((after_warmup / 1024)) MB after $warm," \

@@ -17,14 +17,14 @@ start_waylandsession "$([[ $mode == xwayland ]] && echo xwayland || echo native)
 [[ $mode == xwayland ]] || x_display=:$(free_x_display)
 start_wayland_game "$game" DISPLAY="$x_display"
 shell=$([[ $mode == xwayland ]] && echo xwayland || echo xdg_shell)
-[[ "$(jq -r .name <<<"$node")" == "$title" ]] || fail "title: $(jq -r .name <<<"$node")"
-[[ "$(jq -r .shell <<<"$node")" == "$shell" ]] || fail "a $(jq -r .shell <<<"$node") window, not $shell"
+[[ "$(jq -r .name <<<"$wl_node")" == "$title" ]] || fail "title: $(jq -r .name <<<"$wl_node")"
+[[ "$(jq -r .shell <<<"$wl_node")" == "$shell" ]] || fail "a $(jq -r .shell <<<"$wl_node") window, not $shell"
 # Natively the app id ties the window to its launcher, org.poisels.GAME.desktop.
 app_id=org.poisels.$(basename "$game")
-[[ $shell == xwayland || "$(jq -r .app_id <<<"$node")" == "$app_id" ]] ||
-  fail "app id $(jq -r .app_id <<<"$node"), not $app_id"
-cx=$(jq '.rect.x + .window_rect.x' <<<"$node")
-cy=$(jq '.rect.y + .window_rect.y' <<<"$node")
+[[ $shell == xwayland || "$(jq -r .app_id <<<"$wl_node")" == "$app_id" ]] ||
+  fail "app id $(jq -r .app_id <<<"$wl_node"), not $app_id"
+cx=$(jq '.rect.x + .window_rect.x' <<<"$wl_node")
+cy=$(jq '.rect.y + .window_rect.y' <<<"$wl_node")
 size=$(client_size)
 [[ "$size" == "${width}x$height" ]] || fail "client $size"
 client="${width}x${height}+${cx}+${cy}"
@@ -47,14 +47,17 @@ if [[ $mode == lost ]]; then
 fi
 
 # The driver of the scenario: the virtual mouse and the compositor's screenshots.
-shot() { run WAYLAND_DISPLAY="$wayland" grim "$work/$1.png"; }
+shot() { wl_run WAYLAND_DISPLAY="$wayland" grim "$work/$1.png"; }
 pointer_to() { move_to "$@"; }
 after_restart() {
   if [[ $mode == xwayland ]]; then
     # XWayland moves its own idea of the pointer home, not the compositor's.
-    echo "XWayland pointer after the restart: $(run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
+    echo "XWayland pointer after the restart: $(wl_run DISPLAY="$x_display" xdotool getmouselocation 2>/dev/null || echo unknown)"
   fi
 }
+# Natively the game's pointer stays where the click leaves it: the click for a new game is given
+# at the centre, where X11 and XWayland put the pointer on a restart.
+[[ $mode == xwayland ]] || click_x=$((width / 2))
 source "$(dirname "$0")/scenario.sh"
 play_scenario
 

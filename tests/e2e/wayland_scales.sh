@@ -21,7 +21,7 @@ size=$(client_size)
 # aligned 2 x 2 block: none where the compositor doubles a picture drawn at scale 1, many along
 # every edge of one drawn at scale 2.
 sharpness() {
-  run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-2 "$work/hidpi.png"
+  wl_run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-2 "$work/hidpi.png"
   convert "$work/hidpi.png" -crop "$(client_on HEADLESS-2)" +repage "$work/client.png"
   convert "$work/client.png" -scale 50% -scale 200% "$work/doubled.png"
   pixels_differing "$work/client.png" "$work/doubled.png"
@@ -38,7 +38,7 @@ move_to_output() {
   within 30 on_output "$1" || fail "the window did not move to $1"
 }
 drawn_on_one() {
-  run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-1 "$work/one.png"
+  wl_run WAYLAND_DISPLAY="$wayland" grim -o HEADLESS-1 "$work/one.png"
   [[ "$(cart_box_in "$work/one.png" "$(client_on HEADLESS-1)")" != 0x0* ]]
 }
 

@@ -9,7 +9,7 @@ set -euo pipefail
 dist=$1
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-source "$(dirname "$0")/../../scripts/helpers.sh"
+source "$(dirname "$0")/../../scripts/apt.sh"
 release=$(host_release)
 mapfile -t settings < <(host_apt_settings)
 testbed=$(mktemp -d /var/tmp/poisels-testbed.XXXXXX)
