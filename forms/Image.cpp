@@ -87,17 +87,16 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
 
 void Canvas::LineTo(int x, int y) {
   const QPoint to(x, y);
-  // Integer points name pixels, whose centres lie half a pixel in.
-  const QPointF offset(0.5, 0.5);
-  // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. The
-  // antialiased edge of a round end reaches into one more column and row (and, for an even width
-  // centred on a pixel, half of one more): clip to the stroke's own pixels. A dot reaches as far
-  // on each side of its pixel: for an even pen the column and row before it are left out with the
-  // half pixel beyond them, as after it, so that it is round alike on every side.
+  // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. An odd pen is
+  // centred on its pixel's centre, half a pixel in; an even one on the pixel's top-left corner, so
+  // that it reaches as far on each side, and a dot of 10 pixels fills the 10 columns and rows
+  // from x - 5 to x + 4 with a round rim on every side. The antialiased edge of a round end can
+  // reach into one more column and row: clip to the stroke's own pixels.
   // The corners are sorted by hand: QRect::normalized() moves reversed corners a pixel inward,
   // which would cut a stroke drawn up or left shorter than the same stroke drawn down or right.
-  const int after = penWidth_ - penWidth_ / 2 - 1;
-  const int before = to == penPos_ ? after : penWidth_ / 2;
+  const int before = penWidth_ / 2;
+  const int after = penWidth_ - before - 1;
+  const QPointF centre = penWidth_ % 2 == 1 ? QPointF(0.5, 0.5) : QPointF(0, 0);
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
                              QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
                            .adjusted(-before, -before, after, after);
@@ -110,9 +109,9 @@ void Canvas::LineTo(int x, int y) {
     // A filled disc: Qt's round-capped point is not quite symmetric at a ratio of 2.
     painter.setPen(Qt::NoPen);
     painter.setBrush(pen_);
-    painter.drawEllipse(QPointF(to) + offset, penWidth_ / 2.0, penWidth_ / 2.0);
+    painter.drawEllipse(QPointF(to) + centre, penWidth_ / 2.0, penWidth_ / 2.0);
   } else {
-    painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);
+    painter.drawLine(QPointF(penPos_) + centre, QPointF(to) + centre);
   }
   image_.Changed(stroke);
   penPos_ = to;

@@ -165,13 +165,15 @@ class CanvasTest : public testing::Test {
     return covered;
   }
   // Device pixels that break the stroke's geometry: a band of the pen's width around the segment
-  // between the two pixels' centres, with round ends, kept to the w pixels from x - w/2 on (and
-  // likewise for y), which is what the next erase of the picture clears. A pixel wholly inside
-  // both must be the pen's colour, one wholly outside either must be white; a pixel that the
-  // band's edge crosses may be anything in between, as antialiasing makes it.
+  // between the two pixels' centres (for an odd pen) or their top-left corners (for an even one),
+  // with round ends, kept to the w pixels from x - w/2 on (and likewise for y), which is what the
+  // next erase of the picture clears. A pixel wholly inside both must be the pen's colour, one
+  // wholly outside either must be white; a pixel that the band's edge crosses may be anything in
+  // between, as antialiasing makes it.
   static int Misplaced(const QImage& bitmap, QPoint from, QPoint to, int width, QColor pen) {
     const double ratio = bitmap.devicePixelRatio();
-    const QPointF a = QPointF(from) + QPointF(0.5, 0.5), b = QPointF(to) + QPointF(0.5, 0.5);
+    const QPointF centre = width % 2 == 1 ? QPointF(0.5, 0.5) : QPointF(0, 0);
+    const QPointF a = QPointF(from) + centre, b = QPointF(to) + centre;
     const double half = width / 2.0;
     const double slack = std::sqrt(0.5) / ratio;  // from a device pixel's centre to its corner
     const int before = width / 2, after = width - before;
@@ -235,16 +237,24 @@ TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
   EXPECT_EQ(At(49, 50), QColor(Qt::white));
   EXPECT_EQ(At(52, 27), QColor(Qt::white));  // the corner of the box lies outside the ellipse
 
-  // A line of no length with a 10-pixel pen is a round dot of 10 pixels.
+  // A line of no length with a 10-pixel pen is a round dot of 10 pixels, centred on the corner
+  // of its pixel: it fills the columns from 146 to 153 and reaches into 145 and 154 alike.
   canvas.SetPenColor(Qt::blue);
   canvas.SetPenWidth(10);
   canvas.MoveTo(150, 50);
   canvas.LineTo(150, 50);
   EXPECT_EQ(At(150, 50), QColor(Qt::blue));
   EXPECT_EQ(At(146, 50), QColor(Qt::blue));
-  EXPECT_EQ(At(154, 50), QColor(Qt::blue));
-  EXPECT_EQ(At(157, 50), QColor(Qt::white));
-  EXPECT_GT(At(146, 46).red(), 200);  // round, not square: the corner is barely touched
+  EXPECT_EQ(At(153, 50), QColor(Qt::blue));
+  EXPECT_EQ(At(150, 46), QColor(Qt::blue));
+  EXPECT_EQ(At(150, 53), QColor(Qt::blue));
+  for (const QPoint rim : {QPoint(145, 50), QPoint(154, 50), QPoint(150, 45), QPoint(150, 54)})
+    EXPECT_NE(At(rim.x(), rim.y()), QColor(Qt::white)) << rim.x() << ", " << rim.y();
+  EXPECT_EQ(At(144, 50), QColor(Qt::white));
+  EXPECT_EQ(At(155, 50), QColor(Qt::white));
+  // Round, not square: the corners of its 10 x 10 pixels are left white.
+  for (const QPoint corner : {QPoint(145, 45), QPoint(154, 45), QPoint(145, 54), QPoint(154, 54)})
+    EXPECT_EQ(At(corner.x(), corner.y()), QColor(Qt::white)) << corner.x() << ", " << corner.y();
 
   // The pen moves to the end of each line.
   canvas.SetPenWidth(3);
@@ -293,9 +303,11 @@ std::vector<double> Coverage(const QImage& bitmap, Qt::Orientation along) {
 }
 }  // namespace
 
-// Every dot at a whole ratio, and an ellipse whose edges fall inside device pixels at a fractional
-// one, covers as much of each column and row on one side of its centre as of its mirror image on
-// the other: no rim is cut on one side only, and the ellipse's rim is not cut at all.
+// Every dot at a whole ratio, every dot of an even pen (centred on a pixel's corner, which is a
+// device pixel's corner at these ratios too) at a fractional one, and an ellipse whose edges fall
+// inside device pixels, covers as much of each column and row on one side of its centre as of its
+// mirror image on the other: no rim is cut on one side only, and the ellipse's rim is not cut at
+// all.
 TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
   const double ratio = image.devicePixelRatioF();
   const bool whole = ratio == std::floor(ratio);
@@ -305,7 +317,8 @@ TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
     bool dot;  // a dot at (100, 50), or the ellipse inscribed in (101, 41)-(119, 59)
   };
   std::vector<Shape> shapes = {{1, false}, {3, false}};
-  for (int pen = 1; pen <= 12 && whole; ++pen) shapes.push_back({pen, true});
+  for (int pen = 1; pen <= 12; ++pen)
+    if (whole || pen % 2 == 0) shapes.push_back({pen, true});
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(testing::Message() << (shape.dot ? "dot" : "ellipse") << ", pen " << shape.pen
                                     << ", ratio " << ratio);
@@ -315,7 +328,9 @@ TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
     canvas.SetPenColor(blue);
     canvas.SetBrushColor(blue);
     canvas.SetPenWidth(shape.pen);
-    const QPointF centre = shape.dot ? QPointF(100.5, 50.5) : QPointF(110, 50);
+    const QPointF centre = !shape.dot           ? QPointF(110, 50)
+                           : shape.pen % 2 == 1 ? QPointF(100.5, 50.5)
+                                                : QPointF(100, 50);
     if (shape.dot) {
       canvas.MoveTo(100, 50);
       canvas.LineTo(100, 50);

@@ -24,6 +24,6 @@ const GameDescription kGame = {.interval = 30,
     .erasing = {{375, 10, true}, {374, 10, false}, {375, 9, false}, {624, 259, true},
                 {625, 200, false}, {149, 30, true}, {150, 30, false}, {6, 40, false},
                 {100, 50, false}},
-    // The tip's dot at (400, 15), 9 px across, beside and above the end of the 5 px link.
+    // The tip's dot at (400, 15), 10 px across, beside and above the end of the 5 px link.
     .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}}};
 // clang-format on
