@@ -371,6 +371,33 @@ TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
   EXPECT_EQ(At(60, 20), QColor(Qt::green));  // beyond the cell nothing is touched
 }
 
+// A text drawn from the glyphs of texts laid out before is the one the text layout draws, to the
+// pixel and the cell: every clock text up to 12 s, in which each pair of digits stands beside
+// each other and beside either separator, and the pair "11" that the clock's font kerns.
+TEST_F(CanvasTest, TextFromKnownGlyphsIsWhatTheTextLayoutDraws) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  canvas.SetBrushColor(Qt::white);
+  int compared = 0;
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    for (int hundredths = 0; hundredths < 1200; ++hundredths) {
+      const QString text = forms::FloatToStr(hundredths / 100.0);
+      canvas.TextOut(5, 5, text);
+      forms::Image first(nullptr);  // its first text, laid out
+      first.resize(200, 100);
+      forms::Canvas& laidOut = first.GetCanvas();
+      laidOut.SetFont(QStringLiteral("arial"), 20);
+      laidOut.SetBrushColor(Qt::white);
+      laidOut.TextOut(5, 5, text);
+      ++compared;
+      ASSERT_TRUE(image.Bitmap() == first.Bitmap()) << qPrintable(text);
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(compared, 2400);
+}
+
 TEST_F(CanvasTest, TextIsBlackWhateverTheDesktopsColourScheme) {
   const QPalette standard = QApplication::palette();
   QPalette dark = standard;
