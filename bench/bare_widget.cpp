@@ -1,7 +1,8 @@
 // The least a game window's tick can cost, for scripts/measure to set beside a game: a bare Qt
 // widget that, at every tick of a timer, reads the cursor and repaints the given rectangles from
-// a bitmap, drawing nothing itself, and copying only those rectangles. The bitmap is white but for
-// a red square at the cart's first place, so that its first picture shows as a game's does.
+// a bitmap, drawing nothing itself, and copying only those rectangles. Its first tick puts a red
+// square where the cart first stands into the white bitmap: a game's first picture comes with its
+// first tick too, one interval after its timer starts, so that the two start alike.
 // Usage: bare_widget WIDTH HEIGHT INTERVAL_MS CART_X,CART_Y X,Y,W,H...
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,10 @@ class Bare : public QWidget {
     bitmap_ = QImage(size * devicePixelRatioF(), QImage::Format_RGB32);
     bitmap_.setDevicePixelRatio(devicePixelRatioF());
     bitmap_.fill(Qt::white);
-    QPainter(&bitmap_).fillRect(QRect(cart - QPoint(5, 5), QSize(10, 10)), Qt::red);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    connect(&timer_, &QTimer::timeout, this, [this, cart] {
+      if (first_) QPainter(&bitmap_).fillRect(QRect(cart - QPoint(5, 5), QSize(10, 10)), Qt::red);
+      first_ = false;
       cursorX_ = QCursor::pos().x();
       for (const QRect& rect : rects_) update(rect);
     });
@@ -52,6 +54,7 @@ class Bare : public QWidget {
   QImage bitmap_;
   QTimer timer_;
   int cursorX_ = 0;
+  bool first_ = true;
 };
 }  // namespace
 
