@@ -264,6 +264,47 @@ TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
   EXPECT_EQ(At(170, 90), QColor(Qt::blue));
 }
 
+// The cart as a game draws it, a disc of diameter 50 with a 1-pixel outline: it covers the 50
+// columns and rows of its box and nothing beyond. Its outline reaches each edge midway along it,
+// nearly whole there, and is round there, not cut flat by the edge: five pixels off the middle it
+// covers less than three quarters of the edge's pixel.
+TEST_F(CanvasTest, CartCoversItsBoxAndIsRoundAtEveryEdge) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::red);
+  canvas.SetPenColor(Qt::red);
+  canvas.SetPenWidth(1);
+  canvas.Ellipse(75, 25, 125, 75);
+  // Red on white covers a pixel by as much as its green is missing.
+  const auto covered = [&](int x, int y) { return (255 - At(x, y).green()) / 255.0; };
+  QRect touched;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (covered(x, y) > 0) touched |= QRect(x, y, 1, 1);
+  EXPECT_EQ(touched, QRect(75, 25, 50, 50));
+  // Each edge's pixel at an offset along it from the centre line, which runs between pixels 99
+  // and 100 across and 49 and 50 down: left, right, top, bottom.
+  const auto edge = [&](int side, int offset) {
+    const int along = offset >= 0 ? offset : offset - 1;
+    switch (side) {
+      case 0:
+        return covered(75, 50 + along);
+      case 1:
+        return covered(124, 50 + along);
+      case 2:
+        return covered(100 + along, 25);
+      default:
+        return covered(100 + along, 74);
+    }
+  };
+  for (int side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    EXPECT_GT(edge(side, 0), 0.85);
+    EXPECT_GT(edge(side, -1), 0.85);
+    EXPECT_LT(edge(side, 5), 0.75);
+    EXPECT_LT(edge(side, -6), 0.75);
+  }
+}
+
 // A stroke, drawn in either direction, covers the same pixels, and those are the stroke's own:
 // every device pixel wholly inside the round-ended band is the pen's colour, every one wholly
 // outside it (or outside the w pixels from x - w/2 on, which the next erase clears) is untouched.
@@ -369,6 +410,36 @@ TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
     for (int x = 5; x < 25; ++x) dark += At(x, y).lightness() < 64;
   EXPECT_GT(dark, 20);                       // the glyph itself, in the window-text colour
   EXPECT_EQ(At(60, 20), QColor(Qt::green));  // beyond the cell nothing is touched
+}
+
+// The text's cell, which its opaque background fills and the next text there replaces, is the
+// text's advance rounded, from the left of its corner, by the font's height, ascent and descent:
+// for a clock text whose advance has a fraction of more than a half, so that cutting it shows too.
+TEST_F(CanvasTest, TextCellIsTheRoundedAdvanceByTheFontsHeight) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  QFont font(QStringLiteral("arial"));
+  font.setPixelSize(27);  // 20 points at 96 pixels per inch
+  const QFontMetricsF metrics(font);
+  QString text;
+  for (int hundredths = 1; hundredths < 100 && text.isEmpty(); ++hundredths) {
+    const QString candidate = forms::FloatToStr(hundredths / 100.0);
+    const double advance = metrics.horizontalAdvance(candidate);
+    if (advance - std::floor(advance) > 0.5) text = candidate;
+  }
+  ASSERT_FALSE(text.isEmpty()) << "no clock text with the fraction sought";
+  canvas.SetBrushColor(Qt::green);
+  canvas.FillRect(0, 0, 200, 100);
+  canvas.SetBrushColor(Qt::white);
+  canvas.TextOut(5, 5, text);
+  QRect cell;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (At(x, y) != QColor(Qt::green)) cell |= QRect(x, y, 1, 1);
+  SCOPED_TRACE(qPrintable(text));
+  EXPECT_EQ(cell, QRect(5, 5, qRound(metrics.horizontalAdvance(text)),
+                        qRound(metrics.ascent()) + qRound(metrics.descent())));
+  EXPECT_EQ(cell.height(), QFontMetrics(font).height());
 }
 
 // A text drawn from the glyphs of texts laid out before is the one the text layout draws, to the
