@@ -80,9 +80,10 @@ void Canvas::Fill(const QRect& area, QColor color) {
   const QRegion stale = drawn_.intersected(device);
   if (stale.isEmpty()) return;
   drawn_ -= device;
+  // In device pixels, each part inside the area's clip.
   QPainter& painter = Painting(area, false);
+  ClipToDevice(painter, device);
   for (const QRect& part : stale) {
-    ClipToDevice(painter, part);
     painter.fillRect(part, color);
     image_.Changed(LayoutPixels(part, ratio));
   }
