@@ -14,6 +14,7 @@ namespace forms {
 
 namespace {
 constexpr double kLayoutDpi = 96;
+constexpr std::size_t kSprites = 32;
 
 // The device pixels that a rectangle of layout pixels touches: at a fractional ratio an edge that
 // falls inside a device pixel takes that pixel in, so that a shape's antialiased rim there is kept.
@@ -23,14 +24,20 @@ QRect DevicePixels(const QRect& area, qreal ratio) {
                QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
                       static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1));
 }
-// Sets the painter to draw in device pixels, clipped to those that `area`, in layout pixels at
-// `ratio`, touches. Qt's painter scales by a ratio above 1 by itself, but not by one below, so
-// its own transform is undone whichever it is.
-void ClipToDevicePixels(QPainter& painter, const QRect& area, qreal ratio) {
+// The layout pixels that a rectangle of device pixels touches.
+QRect LayoutPixels(const QRect& device, qreal ratio) {
+  return QRect(QPoint(static_cast<int>(std::floor(device.left() / ratio)),
+                      static_cast<int>(std::floor(device.top() / ratio))),
+               QPoint(static_cast<int>(std::ceil((device.right() + 1) / ratio)) - 1,
+                      static_cast<int>(std::ceil((device.bottom() + 1) / ratio)) - 1));
+}
+// Sets the painter to draw in device pixels, clipped to `device`. Qt's painter scales by a ratio
+// above 1 by itself, but not by one below, so its own transform is undone whichever it is.
+void ClipToDevice(QPainter& painter, const QRect& device) {
   painter.resetTransform();
   const qreal scaled = painter.deviceTransform().m11();
   painter.scale(1 / scaled, 1 / scaled);
-  painter.setClipRect(DevicePixels(area, ratio));
+  painter.setClipRect(device);
 }
 }  // namespace
 
@@ -44,7 +51,7 @@ QPainter& Canvas::Painting(const QRect& area, bool antialiased) {
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
   // From device pixels to layout pixels.
   const qreal ratio = image.devicePixelRatio();
-  ClipToDevicePixels(painter, area, ratio);
+  ClipToDevice(painter, DevicePixels(area, ratio));
   painter.scale(ratio, ratio);
   return painter;
 }
@@ -53,17 +60,44 @@ void Canvas::EndPainting() const {
   painter_.reset();
 }
 
+void Canvas::Blank() {
+  EndPainting();
+  drawn_ = QRegion();
+}
+
 void Canvas::Fill(const QRect& area, QColor color) {
-  // Not antialiased: an antialiased fill can leave 1/255 of what was below in its last column.
-  // A layout pixel beyond each edge, cut by the clip: every device pixel the area touches.
-  Painting(area, false).fillRect(area.adjusted(-1, -1, 1, 1), color);
-  image_.Changed(area);
+  const qreal ratio = image_.bitmap_.devicePixelRatio();
+  const QRect device = DevicePixels(area, ratio);
+  if (color != Qt::white) {
+    // Not antialiased: an antialiased fill can leave 1/255 of what was below in its last column.
+    // A layout pixel beyond each edge, cut by the clip: every device pixel the area touches.
+    Painting(area, false).fillRect(area.adjusted(-1, -1, 1, 1), color);
+    Drawn(device);
+    image_.Changed(area);
+    return;
+  }
+  // White on white changes nothing: only what has been drawn is filled, and shown again.
+  const QRegion stale = drawn_.intersected(device);
+  if (stale.isEmpty()) return;
+  drawn_ -= device;
+  // In device pixels, each part inside the area's clip.
+  QPainter& painter = Painting(area, false);
+  ClipToDevice(painter, device);
+  for (const QRect& part : stale) {
+    painter.fillRect(part, color);
+    image_.Changed(LayoutPixels(part, ratio));
+  }
 }
 
 void Canvas::SetFont(const QString& family, int pointSize) {
   font_ = QFont(family);
   font_.setPixelSize(qRound(pointSize * kLayoutDpi / 72));
   metrics_ = QFontMetrics(font_);
+  glyphFont_ = QRawFont();
+  glyph_.clear();
+  lastAdvance_.clear();
+  step_.clear();
+  mixed_.clear();
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
@@ -78,26 +112,58 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   const QRectF box =
       QRectF(left, top, right - left, bottom - top).adjusted(inset, inset, -inset, -inset);
   const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
+  const qreal ratio = image_.bitmap_.devicePixelRatio();
+  const QRect device = DevicePixels(area, ratio);
+  // Where the bitmap's edge cuts it, Qt draws its rim otherwise: only a whole ellipse is kept.
+  const bool onWhite = !drawn_.intersects(device) && image_.bitmap_.rect().contains(device);
+  const Sprite key{QSize(right - left, bottom - top),
+                   pen_.rgb(),
+                   brush_.rgb(),
+                   penWidth_,
+                   ratio,
+                   QPointF(area.left() * ratio - device.left(), area.top() * ratio - device.top()),
+                   QImage()};
+  const auto same = [&](const Sprite& sprite) {
+    return sprite.size == key.size && sprite.pen == key.pen && sprite.brush == key.brush &&
+           sprite.penWidth == key.penWidth && sprite.ratio == key.ratio &&
+           sprite.phase == key.phase;
+  };
+  const auto sprite =
+      onWhite ? std::find_if(sprites_.begin(), sprites_.end(), same) : sprites_.end();
   QPainter& painter = Painting(area, true);
-  painter.setPen(QPen(pen_, penWidth_));
-  painter.setBrush(brush_);
-  painter.drawEllipse(box);
+  if (sprite != sprites_.end()) {
+    ClipToDevice(painter, device);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(device.topLeft(), sprite->pixels);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else {
+    painter.setPen(QPen(pen_, penWidth_));
+    painter.setBrush(brush_);
+    painter.drawEllipse(box);
+    if (onWhite) {
+      // A few shapes, each at a few fractions of a pixel: the cart of a game.
+      if (sprites_.size() >= kSprites) sprites_.clear();
+      sprites_.push_back(key);
+      sprites_.back().pixels = image_.bitmap_.copy(device);
+      sprites_.back().pixels.setDevicePixelRatio(1);
+    }
+  }
+  Drawn(device);
   image_.Changed(area);
 }
 
 void Canvas::LineTo(int x, int y) {
   const QPoint to(x, y);
-  // Integer points name pixels, whose centres lie half a pixel in.
-  const QPointF offset(0.5, 0.5);
-  // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. The
-  // antialiased edge of a round end reaches into one more column and row (and, for an even width
-  // centred on a pixel, half of one more): clip to the stroke's own pixels. A dot reaches as far
-  // on each side of its pixel: for an even pen the column and row before it are left out with the
-  // half pixel beyond them, as after it, so that it is round alike on every side.
+  // A pen w pixels wide covers the w pixels from x - w/2 on, as every erase assumes. An odd pen is
+  // centred on its pixel's centre, half a pixel in; an even one on the pixel's top-left corner, so
+  // that it reaches as far on each side, and a dot of 10 pixels fills the 10 columns and rows
+  // from x - 5 to x + 4 with a round rim on every side. The antialiased edge of a round end can
+  // reach into one more column and row: clip to the stroke's own pixels.
   // The corners are sorted by hand: QRect::normalized() moves reversed corners a pixel inward,
   // which would cut a stroke drawn up or left shorter than the same stroke drawn down or right.
-  const int after = penWidth_ - penWidth_ / 2 - 1;
-  const int before = to == penPos_ ? after : penWidth_ / 2;
+  const int before = penWidth_ / 2;
+  const int after = penWidth_ - before - 1;
+  const QPointF centre = penWidth_ % 2 == 1 ? QPointF(0.5, 0.5) : QPointF(0, 0);
   const QRect stroke = QRect(QPoint(std::min(penPos_.x(), x), std::min(penPos_.y(), y)),
                              QPoint(std::max(penPos_.x(), x), std::max(penPos_.y(), y)))
                            .adjusted(-before, -before, after, after);
@@ -110,24 +176,31 @@ void Canvas::LineTo(int x, int y) {
     // A filled disc: Qt's round-capped point is not quite symmetric at a ratio of 2.
     painter.setPen(Qt::NoPen);
     painter.setBrush(pen_);
-    painter.drawEllipse(QPointF(to) + offset, penWidth_ / 2.0, penWidth_ / 2.0);
+    painter.drawEllipse(QPointF(to) + centre, penWidth_ / 2.0, penWidth_ / 2.0);
   } else {
-    painter.drawLine(QPointF(penPos_) + offset, QPointF(to) + offset);
+    painter.drawLine(QPointF(penPos_) + centre, QPointF(to) + centre);
   }
+  Drawn(DevicePixels(stroke, image_.bitmap_.devicePixelRatio()));
   image_.Changed(stroke);
   penPos_ = to;
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  // One shaping of the text serves its measure and its drawing, and the next text too while it
-  // is the same (a stopped clock).
-  if (!layout_ || layout_->text() != text || layout_->font() != font_) {
-    layout_ = std::make_unique<QTextLayout>(text, font_);
-    layout_->beginLayout();
-    layout_->createLine();
-    layout_->endLayout();
+  // A text whose glyphs and steps are all known is drawn from them; any other is laid out, and
+  // teaches its own.
+  const std::optional<Glyphs> glyphs = Known(text);
+  std::optional<QTextLayout> layout;
+  int advance = 0;
+  if (glyphs) {
+    advance = glyphs->advance;
+  } else {
+    layout.emplace(text, font_);
+    layout->beginLayout();
+    layout->createLine();
+    layout->endLayout();
+    if (layout->lineCount() > 0) advance = qRound(layout->lineAt(0).horizontalAdvance());
+    Learn(*layout);
   }
-  const int advance = layout_->lineCount() > 0 ? qRound(layout_->lineAt(0).horizontalAdvance()) : 0;
   const QRect cell(x, y, advance, metrics_.height());
   // A text drawn where the last one was replaces it whole: a wipe of the picture's own may miss
   // parts of a glyph that another font draws, where a shorter text no longer covers them.
@@ -138,8 +211,85 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   QPainter& painter = Painting(cell, true);
   // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
   painter.setPen(Qt::black);
-  layout_->draw(&painter, QPointF(x, y));
+  if (glyphs) {
+    painter.drawGlyphRun(QPointF(x, y), glyphs->run);
+  } else {
+    layout->draw(&painter, QPointF(x, y));
+  }
+  Drawn(DevicePixels(cell, image_.bitmap_.devicePixelRatio()));
   image_.Changed(cell);
+}
+
+std::optional<Canvas::Glyphs> Canvas::Known(const QString& text) const {
+  if (text.isEmpty() || !glyphFont_.isValid()) return std::nullopt;
+  QList<quint32> indexes;
+  QList<QPointF> positions;
+  indexes.reserve(text.size());
+  positions.reserve(text.size());
+  // Multiples of 1/64 of a pixel, as the layout places glyphs, add up exactly.
+  qreal x = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const auto glyph = glyph_.constFind(c);
+    if (glyph == glyph_.cend()) return std::nullopt;
+    indexes.append(*glyph);
+    positions.append(QPointF(x, baseline_));
+    if (i + 1 < text.size()) {
+      const auto step = step_.constFind(Pair(c, text[i + 1].unicode()));
+      if (step == step_.cend()) return std::nullopt;
+      x += *step;
+    } else {
+      const auto last = lastAdvance_.constFind(c);
+      if (last == lastAdvance_.cend()) return std::nullopt;
+      x += *last;
+    }
+  }
+  Glyphs glyphs;
+  glyphs.run.setRawFont(glyphFont_);
+  glyphs.run.setGlyphIndexes(indexes);
+  glyphs.run.setPositions(positions);
+  glyphs.advance = qRound(x);
+  return glyphs;
+}
+
+void Canvas::Learn(const QTextLayout& layout) {
+  const QString text = layout.text();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  // Only a text drawn in one font, one glyph for each character, on one baseline from x 0.
+  if (runs.size() != 1 || layout.lineCount() != 1) return;
+  const QGlyphRun& run = runs.front();
+  const QList<quint32> indexes = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (indexes.size() != text.size() || positions.size() != text.size()) return;
+  if (glyphFont_.isValid() && run.rawFont() != glyphFont_) return;
+  const qreal baseline = glyphFont_.isValid() ? baseline_ : positions.front().y();
+  if (positions.front().x() != 0) return;
+  for (const QPointF& position : positions)
+    if (position.y() != baseline) return;
+  glyphFont_ = run.rawFont();
+  baseline_ = baseline;
+  // What a text shows that another showed otherwise is kept out from then on.
+  const auto agree = [this](auto& table, auto key, auto value, quint64 kind) {
+    const quint64 tagged = kind << 32 | key;
+    if (mixed_.contains(tagged)) return;
+    const auto known = table.constFind(key);
+    if (known == table.cend()) {
+      table.insert(key, value);
+    } else if (*known != value) {
+      table.remove(key);
+      mixed_.insert(tagged);
+    }
+  };
+  const qreal advance = layout.lineAt(0).horizontalAdvance();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    agree(glyph_, c, indexes[i], 0);
+    if (i + 1 < text.size()) {
+      agree(step_, Pair(c, text[i + 1].unicode()), positions[i + 1].x() - positions[i].x(), 1);
+    } else {
+      agree(lastAdvance_, c, advance - positions[i].x(), 2);
+    }
+  }
 }
 
 QColor Canvas::Pixel(int x, int y) const {
@@ -182,7 +332,7 @@ void Image::Changed(const QRect& area) {
 }
 
 void Image::MakeBitmap() {
-  if (canvas_) canvas_->EndPainting();
+  if (canvas_) canvas_->Blank();
   const double ratio = devicePixelRatioF();
   bitmap_ = QImage(size() * ratio, QImage::Format_RGB32);
   bitmap_.setDevicePixelRatio(ratio);
@@ -201,14 +351,15 @@ void Image::paintEvent(QPaintEvent* event) {
   // just the lines and columns inside, but under a region of several rectangles it blends the
   // whole image through spans, in a pool of threads. The painter works in device pixels, as the
   // canvas does.
-  const QImage& bitmap = Bitmap();
-  const qreal ratio = bitmap.devicePixelRatio();
+  // The canvas's painter goes on drawing into the bitmap afterwards: nothing of it waits to be
+  // written, so the pixels read here are all it has drawn.
+  const qreal ratio = bitmap_.devicePixelRatio();
   // The same pixels, not copied, at a ratio of 1.
-  const QImage pixels(bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                      bitmap.format());
+  const QImage pixels(bitmap_.constBits(), bitmap_.width(), bitmap_.height(),
+                      bitmap_.bytesPerLine(), bitmap_.format());
   QPainter painter(this);
   for (const QRect& area : event->region()) {
-    ClipToDevicePixels(painter, area, ratio);
+    ClipToDevice(painter, DevicePixels(area, ratio));
     painter.drawImage(QPoint(0, 0), pixels);
   }
 }

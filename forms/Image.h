@@ -3,15 +3,20 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRawFont>
+#include <QRegion>
+#include <QSet>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -50,11 +55,26 @@ class Canvas {
  private:
   friend class Image;
   // The painter for a stroke within `area`, clipped to its device pixels and drawing in layout
-  // pixels at any pixel ratio. One painter serves every stroke until the bitmap is read or shown,
-  // rather than one made for each.
+  // pixels at any pixel ratio. One painter serves every stroke, from one tick to the next, until
+  // the bitmap is made anew or read from outside.
   QPainter& Painting(const QRect& area, bool antialiased);
   void EndPainting() const;
   void Fill(const QRect& area, QColor color);
+  // `device`, in device pixels, may now hold other colours than white.
+  void Drawn(const QRect& device) { drawn_ += device; }
+  // The bitmap is white again, every pixel of it.
+  void Blank();
+
+  // A text's glyphs and their places from the glyphs of texts laid out before, or nothing where
+  // the text holds a character or a pair of characters that none of them held.
+  struct Glyphs {
+    QGlyphRun run;
+    int advance;  // px, rounded
+  };
+  std::optional<Glyphs> Known(const QString& text) const;
+  // Learns the glyphs of a text laid out on one line: each character's glyph, the step from each
+  // character to the next (its advance and the pair's kerning), and the last one's advance.
+  void Learn(const QTextLayout& layout);
 
   Image& image_;
   mutable std::optional<QPainter> painter_;
@@ -64,10 +84,33 @@ class Canvas {
   QFont font_;
   QFontMetrics metrics_{font_};
   QPoint penPos_;
-  // The last text, shaped, its top-left corner and the cell it covered.
-  std::unique_ptr<QTextLayout> layout_;
+  // Device pixels that may be other than white: everything drawn since they were last filled
+  // white. Filling white elsewhere changes nothing, so a white fill touches only these.
+  QRegion drawn_;
+  // The current font's glyphs as the text layout placed them, in the one font it drew them with.
+  // A character or pair whose glyph or step has been seen to differ from one text to another is
+  // kept out (in `mixed_`), so that any text holding it is laid out.
+  QRawFont glyphFont_;
+  qreal baseline_ = 0;
+  QHash<char16_t, quint32> glyph_;
+  QHash<char16_t, qreal> lastAdvance_;
+  static quint32 Pair(char16_t first, char16_t second) { return quint32(first) << 16 | second; }
+  QHash<quint32, qreal> step_;  // by Pair
+  QSet<quint32> mixed_;
   QPoint textAt_;
   QRect textCell_;
+  // An ellipse drawn on white, as its device pixels, by its size, colours, pen and the fraction
+  // of a device pixel at which its box begins: drawn on white again with the same of all these,
+  // it gives the same pixels wherever it lies, and is copied instead.
+  struct Sprite {
+    QSize size;
+    QRgb pen, brush;
+    int penWidth;
+    qreal ratio;
+    QPointF phase;
+    QImage pixels;
+  };
+  std::vector<Sprite> sprites_;
 };
 
 class Image : public QWidget {

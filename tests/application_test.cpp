@@ -24,8 +24,9 @@ TEST(Application, EveryWindowGetsTheIconAtEverySizeADesktopAsksFor) {
   ASSERT_TRUE(folder.isValid());
   QFile svg(folder.filePath(QStringLiteral("icon.svg")));
   ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+  // A disc: what lies outside it stays transparent, as around the games' drawings.
   svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
-            R"(<rect x="0" y="0" width="10" height="10" fill="#ff0000"/></svg>)");
+            R"(<circle cx="5" cy="5" r="5" fill="#ff0000"/></svg>)");
   svg.close();
   application->SetIcon(svg.fileName());
   const QIcon icon = QGuiApplication::windowIcon();
@@ -36,6 +37,9 @@ TEST(Application, EveryWindowGetsTheIconAtEverySizeADesktopAsksFor) {
     const QImage image = icon.pixmap(size, size).toImage();
     ASSERT_EQ(image.size(), QSize(size, size));
     EXPECT_EQ(image.pixelColor(size / 2, size / 2), QColor(Qt::red));  // drawn, not blank
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+      EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << corner.x() << ", " << corner.y();
   }
 }
 

@@ -163,13 +163,15 @@ class CanvasTest : public testing::Test {
     return covered;
   }
   // Device pixels that break the stroke's geometry: a band of the pen's width around the segment
-  // between the two pixels' centres, with round ends, kept to the w pixels from x - w/2 on (and
-  // likewise for y), which is what the next erase of the picture clears. A pixel wholly inside
-  // both must be the pen's colour, one wholly outside either must be white; a pixel that the
-  // band's edge crosses may be anything in between, as antialiasing makes it.
+  // between the two pixels' centres (for an odd pen) or their top-left corners (for an even one),
+  // with round ends, kept to the w pixels from x - w/2 on (and likewise for y), which is what the
+  // next erase of the picture clears. A pixel wholly inside both must be the pen's colour, one
+  // wholly outside either must be white; a pixel that the band's edge crosses may be anything in
+  // between, as antialiasing makes it.
   static int Misplaced(const QImage& bitmap, QPoint from, QPoint to, int width, QColor pen) {
     const double ratio = bitmap.devicePixelRatio();
-    const QPointF a = QPointF(from) + QPointF(0.5, 0.5), b = QPointF(to) + QPointF(0.5, 0.5);
+    const QPointF centre = width % 2 == 1 ? QPointF(0.5, 0.5) : QPointF(0, 0);
+    const QPointF a = QPointF(from) + centre, b = QPointF(to) + centre;
     const double half = width / 2.0;
     const double slack = std::sqrt(0.5) / ratio;  // from a device pixel's centre to its corner
     const int before = width / 2, after = width - before;
@@ -233,16 +235,24 @@ TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
   EXPECT_EQ(At(49, 50), QColor(Qt::white));
   EXPECT_EQ(At(52, 27), QColor(Qt::white));  // the corner of the box lies outside the ellipse
 
-  // A line of no length with a 10-pixel pen is a round dot of 10 pixels.
+  // A line of no length with a 10-pixel pen is a round dot of 10 pixels, centred on the corner
+  // of its pixel: it fills the columns from 146 to 153 and reaches into 145 and 154 alike.
   canvas.SetPenColor(Qt::blue);
   canvas.SetPenWidth(10);
   canvas.MoveTo(150, 50);
   canvas.LineTo(150, 50);
   EXPECT_EQ(At(150, 50), QColor(Qt::blue));
   EXPECT_EQ(At(146, 50), QColor(Qt::blue));
-  EXPECT_EQ(At(154, 50), QColor(Qt::blue));
-  EXPECT_EQ(At(157, 50), QColor(Qt::white));
-  EXPECT_GT(At(146, 46).red(), 200);  // round, not square: the corner is barely touched
+  EXPECT_EQ(At(153, 50), QColor(Qt::blue));
+  EXPECT_EQ(At(150, 46), QColor(Qt::blue));
+  EXPECT_EQ(At(150, 53), QColor(Qt::blue));
+  for (const QPoint rim : {QPoint(145, 50), QPoint(154, 50), QPoint(150, 45), QPoint(150, 54)})
+    EXPECT_NE(At(rim.x(), rim.y()), QColor(Qt::white)) << rim.x() << ", " << rim.y();
+  EXPECT_EQ(At(144, 50), QColor(Qt::white));
+  EXPECT_EQ(At(155, 50), QColor(Qt::white));
+  // Round, not square: the corners of its 10 x 10 pixels are left white.
+  for (const QPoint corner : {QPoint(145, 45), QPoint(154, 45), QPoint(145, 54), QPoint(154, 54)})
+    EXPECT_EQ(At(corner.x(), corner.y()), QColor(Qt::white)) << corner.x() << ", " << corner.y();
 
   // The pen moves to the end of each line.
   canvas.SetPenWidth(3);
@@ -250,6 +260,47 @@ TEST_F(CanvasTest, EllipseIsInscribedAndLineEndsAreRound) {
   EXPECT_EQ(At(150, 70), QColor(Qt::blue));
   canvas.LineTo(190, 90);
   EXPECT_EQ(At(170, 90), QColor(Qt::blue));
+}
+
+// The cart as a game draws it, a disc of diameter 50 with a 1-pixel outline: it covers the 50
+// columns and rows of its box and nothing beyond. Its outline reaches each edge midway along it,
+// nearly whole there, and is round there, not cut flat by the edge: five pixels off the middle it
+// covers less than three quarters of the edge's pixel.
+TEST_F(CanvasTest, CartCoversItsBoxAndIsRoundAtEveryEdge) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::red);
+  canvas.SetPenColor(Qt::red);
+  canvas.SetPenWidth(1);
+  canvas.Ellipse(75, 25, 125, 75);
+  // Red on white covers a pixel by as much as its green is missing.
+  const auto covered = [&](int x, int y) { return (255 - At(x, y).green()) / 255.0; };
+  QRect touched;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (covered(x, y) > 0) touched |= QRect(x, y, 1, 1);
+  EXPECT_EQ(touched, QRect(75, 25, 50, 50));
+  // Each edge's pixel at an offset along it from the centre line, which runs between pixels 99
+  // and 100 across and 49 and 50 down: left, right, top, bottom.
+  const auto edge = [&](int side, int offset) {
+    const int along = offset >= 0 ? offset : offset - 1;
+    switch (side) {
+      case 0:
+        return covered(75, 50 + along);
+      case 1:
+        return covered(124, 50 + along);
+      case 2:
+        return covered(100 + along, 25);
+      default:
+        return covered(100 + along, 74);
+    }
+  };
+  for (int side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    EXPECT_GT(edge(side, 0), 0.85);
+    EXPECT_GT(edge(side, -1), 0.85);
+    EXPECT_LT(edge(side, 5), 0.75);
+    EXPECT_LT(edge(side, -6), 0.75);
+  }
 }
 
 // A stroke, drawn in either direction, covers the same pixels, and those are the stroke's own:
@@ -291,9 +342,11 @@ std::vector<double> Coverage(const QImage& bitmap, Qt::Orientation along) {
 }
 }  // namespace
 
-// Every dot at a whole ratio, and an ellipse whose edges fall inside device pixels at a fractional
-// one, covers as much of each column and row on one side of its centre as of its mirror image on
-// the other: no rim is cut on one side only, and the ellipse's rim is not cut at all.
+// Every dot at a whole ratio, every dot of an even pen (centred on a pixel's corner, which is a
+// device pixel's corner at these ratios too) at a fractional one, and an ellipse whose edges fall
+// inside device pixels, covers as much of each column and row on one side of its centre as of its
+// mirror image on the other: no rim is cut on one side only, and the ellipse's rim is not cut at
+// all.
 TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
   const double ratio = image.devicePixelRatioF();
   const bool whole = ratio == std::floor(ratio);
@@ -303,7 +356,8 @@ TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
     bool dot;  // a dot at (100, 50), or the ellipse inscribed in (101, 41)-(119, 59)
   };
   std::vector<Shape> shapes = {{1, false}, {3, false}};
-  for (int pen = 1; pen <= 12 && whole; ++pen) shapes.push_back({pen, true});
+  for (int pen = 1; pen <= 12; ++pen)
+    if (whole || pen % 2 == 0) shapes.push_back({pen, true});
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(testing::Message() << (shape.dot ? "dot" : "ellipse") << ", pen " << shape.pen
                                     << ", ratio " << ratio);
@@ -313,7 +367,9 @@ TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
     canvas.SetPenColor(blue);
     canvas.SetBrushColor(blue);
     canvas.SetPenWidth(shape.pen);
-    const QPointF centre = shape.dot ? QPointF(100.5, 50.5) : QPointF(110, 50);
+    const QPointF centre = !shape.dot           ? QPointF(110, 50)
+                           : shape.pen % 2 == 1 ? QPointF(100.5, 50.5)
+                                                : QPointF(100, 50);
     if (shape.dot) {
       canvas.MoveTo(100, 50);
       canvas.LineTo(100, 50);
@@ -352,6 +408,63 @@ TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
     for (int x = 5; x < 25; ++x) dark += At(x, y).lightness() < 64;
   EXPECT_GT(dark, 20);                       // the glyph itself, in the window-text colour
   EXPECT_EQ(At(60, 20), QColor(Qt::green));  // beyond the cell nothing is touched
+}
+
+// The text's cell, which its opaque background fills and the next text there replaces, is the
+// text's advance rounded, from the left of its corner, by the font's height, ascent and descent:
+// for a clock text whose advance has a fraction of more than a half, so that cutting it shows too.
+TEST_F(CanvasTest, TextCellIsTheRoundedAdvanceByTheFontsHeight) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  QFont font(QStringLiteral("arial"));
+  font.setPixelSize(27);  // 20 points at 96 pixels per inch
+  const QFontMetricsF metrics(font);
+  QString text;
+  for (int hundredths = 1; hundredths < 100 && text.isEmpty(); ++hundredths) {
+    const QString candidate = forms::FloatToStr(hundredths / 100.0);
+    const double advance = metrics.horizontalAdvance(candidate);
+    if (advance - std::floor(advance) > 0.5) text = candidate;
+  }
+  ASSERT_FALSE(text.isEmpty()) << "no clock text with the fraction sought";
+  canvas.SetBrushColor(Qt::green);
+  canvas.FillRect(0, 0, 200, 100);
+  canvas.SetBrushColor(Qt::white);
+  canvas.TextOut(5, 5, text);
+  QRect cell;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (At(x, y) != QColor(Qt::green)) cell |= QRect(x, y, 1, 1);
+  SCOPED_TRACE(qPrintable(text));
+  EXPECT_EQ(cell, QRect(5, 5, qRound(metrics.horizontalAdvance(text)),
+                        qRound(metrics.ascent()) + qRound(metrics.descent())));
+  EXPECT_EQ(cell.height(), QFontMetrics(font).height());
+}
+
+// A text drawn from the glyphs of texts laid out before is the one the text layout draws, to the
+// pixel and the cell: every clock text up to 12 s, in which each pair of digits stands beside
+// each other and beside either separator, and the pair "11" that the clock's font kerns.
+TEST_F(CanvasTest, TextFromKnownGlyphsIsWhatTheTextLayoutDraws) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  canvas.SetBrushColor(Qt::white);
+  int compared = 0;
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    for (int hundredths = 0; hundredths < 1200; ++hundredths) {
+      const QString text = forms::FloatToStr(hundredths / 100.0);
+      canvas.TextOut(5, 5, text);
+      forms::Image first(nullptr);  // its first text, laid out
+      first.resize(200, 100);
+      forms::Canvas& laidOut = first.GetCanvas();
+      laidOut.SetFont(QStringLiteral("arial"), 20);
+      laidOut.SetBrushColor(Qt::white);
+      laidOut.TextOut(5, 5, text);
+      ++compared;
+      ASSERT_TRUE(image.Bitmap() == first.Bitmap()) << qPrintable(text);
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(compared, 2400);
 }
 
 TEST_F(CanvasTest, TextIsBlackWhateverTheDesktopsColourScheme) {

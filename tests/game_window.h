@@ -22,6 +22,7 @@ struct GameDescription {
   QSize client;                  // px, the client area
   QPoint cursorHome;             // client px, where a new game puts the cursor
   int cartY;                     // client px, the row through the cart's centre
+  QRect cart;                    // client px, the box of the centred cart, its outline included
   double scale;                  // px per model length unit
   double upright;                // rad, every link straight up
   double tilt;                   // rad, how far a new game's links may lean from upright

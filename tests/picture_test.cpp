@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include <QBackingStore>
+#include <QCursor>
 #include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -211,6 +212,28 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
   }
 }
 
+// Games from fixed tilts, so that every run sees the same pictures: `check(tick, before)` runs
+// after each tick, which the test makes by hand, with the bitmap as it was before that tick. Where
+// the ratio is fractional, they have paints that change a device row which two of the paint's
+// rectangles share, which WindowShowsTheBitmapAfterEveryTick asserts; the clock passes 1.11 in the
+// first.
+template <class Check>
+void PlayFixedGames(TForm1& form, Check check) {
+  for (const uint64_t seed : {23, 39}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    forms::Seed(seed);
+    form.ImageClick(nullptr);
+    form.Timer1->SetEnabled(false);  // ticks only by hand
+    for (int tick = 0; tick < 160; ++tick) {
+      const int side = (tick / 12) % 2 ? 1 : -1;
+      QCursor::setPos(form.ClientToScreen(QPoint(form.CenterX + form.CartX + side * 250, 100)));
+      const QImage before = form.Image->Bitmap().copy();
+      form.Timer1Timer(nullptr);
+      if (!check(tick, before)) return;
+    }
+  }
+}
+
 // What reaches the window after each tick is the bitmap: every area a tick changes is shown again,
 // at whole and fractional ratios alike. The window's backing store holds what was last shown.
 TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
@@ -224,41 +247,51 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
                ? static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32)
                : QImage();
   };
-  // Games from fixed tilts, so that every run sees the same pictures. Where the ratio is
-  // fractional, they must have paints that change a device row which two of the paint's rectangles
-  // share: a mapping of the bitmap that rounds each rectangle on its own has left such a row stale
-  // (in Poisel's games, seed 23 has them at 0.5, 39 at 0.75 and 5 at 1.5; in Tandril's, each).
   int sharedRowsChanged = 0;
-  for (const uint64_t seed : {23, 39, 5}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    forms::Seed(seed);
-    Form.ImageClick(nullptr);
-    Form.Timer1->SetEnabled(false);  // ticks only by hand
-    for (int tick = 0; tick < 120; ++tick) {
-      const int side = (tick / 12) % 2 ? 1 : -1;
-      PlaceCursor(Form.CenterX + Form.CartX + side * 250);
-      const QImage before = Form.Image->Bitmap().copy();
-      paints.regions.clear();
-      Tick();
-      // Qt paints at the window's next update request, a few milliseconds on.
-      const QImage& bitmap = Form.Image->Bitmap();
-      const bool same = QTest::qWaitFor([&] { return shown() == bitmap; }, 1000);
-      for (const QRegion& region : paints.regions)
-        sharedRowsChanged += ChangesASharedRow(region, before, bitmap, ratio);
-      if (same) continue;
-      const QImage last = shown();
-      int differing = 0;
-      ASSERT_EQ(last.size(), bitmap.size()) << "tick " << tick;
-      for (int y = 0; y < last.height(); ++y)
-        for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
-      ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
-                    << tick;
-      break;
-    }
-  }
+  PlayFixedGames(Form, [&](int tick, const QImage& before) {
+    // Qt paints at the window's next update request, a few milliseconds on.
+    const QImage& bitmap = Form.Image->Bitmap();
+    const bool same = QTest::qWaitFor([&] { return shown() == bitmap; }, 1000);
+    for (const QRegion& region : paints.regions)
+      sharedRowsChanged += ChangesASharedRow(region, before, bitmap, ratio);
+    paints.regions.clear();
+    if (same) return true;
+    const QImage last = shown();
+    int differing = 0;
+    EXPECT_EQ(last.size(), bitmap.size()) << "tick " << tick;
+    if (last.size() != bitmap.size()) return false;
+    for (int y = 0; y < last.height(); ++y)
+      for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
+    ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
+                  << tick;
+    return false;
+  });
   std::printf("%d paints change a device row that two of their rectangles share\n",
               sharedRowsChanged);
   if (ratio != std::floor(ratio)) {
     EXPECT_GT(sharedRowsChanged, 0) << "the games no longer reach the state this test is for";
   }
+}
+
+// What a window draws from what it has kept (the clock's glyphs, the cart's pixels, the painter,
+// the pixels known to be white) is what a new window draws the first time, by laying out the
+// text, drawing the ellipse and filling the whole erase square: after every tick of fixed games.
+TEST_F(Picture, KeptDrawingGivesTheFirstDrawingsPixels) {
+  int compared = 0;
+  PlayFixedGames(Form, [&](int tick, const QImage&) {
+    TForm1 first;  // its first picture, drawn on a new bitmap
+    first.Timer1->SetEnabled(false);
+    CopyView(Form, first);
+    first.DrawPendulum();
+    ++compared;
+    const QImage& got = Form.Image->Bitmap();
+    const QImage& want = first.Image->Bitmap();
+    if (got == want) return true;
+    int differing = 0;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
+    ADD_FAILURE() << differing << " pixels differ from a first drawing after tick " << tick;
+    return false;
+  });
+  EXPECT_EQ(compared, 320);
 }

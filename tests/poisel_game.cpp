@@ -13,7 +13,8 @@ constexpr double kPi = std::numbers::pi;
 const GameDescription kGame = {.interval = 30,
     .drives = {{0, 600, 5}, {0, 200, -5}, {0, 400, 0}, {20, 420, 0}, {-40, 380, 0.5},
                {0, 401, 0.025}, {0, -20000, -510}, {0, 30000, 740}},
-    .client = {800, 260}, .cursorHome = {400, 130}, .cartY = 160, .scale = 50,
+    .client = {800, 260}, .cursorHome = {400, 130}, .cartY = 160,
+    .cart = {375, 135, 50, 50}, .scale = 50,
     .upright = kPi, .tilt = 0.05, .clockArea = {0, 0, 150, 40},  // up is pi
     .fallBand = {2 * kPi - 0.2, 0.2}, .down = {0}, .up = {kPi, 1.0},  // down is 0 (or 2 pi)
     .toppling = {0.5, -3},
@@ -24,6 +25,6 @@ const GameDescription kGame = {.interval = 30,
     .erasing = {{375, 10, true}, {374, 10, false}, {375, 9, false}, {624, 259, true},
                 {625, 200, false}, {149, 30, true}, {150, 30, false}, {6, 40, false},
                 {100, 50, false}},
-    // The tip's dot at (400, 15), 9 px across, beside and above the end of the 5 px link.
+    // The tip's dot at (400, 15), 10 px across, beside and above the end of the 5 px link.
     .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}}};
 // clang-format on

@@ -13,7 +13,8 @@ constexpr double kPi = std::numbers::pi;
 const GameDescription kGame = {.interval = 40,
     .drives = {{0, 430, 2}, {0, 370, -2}, {30, 430, 0}, {-60, 400, 4}, {0, 407, 7 / 15.0},
                {0, -29600, -2000}, {0, 30400, 2000}},
-    .client = {800, 459}, .cursorHome = {400, 229}, .cartY = 285, .scale = 42,
+    .client = {800, 459}, .cursorHome = {400, 229}, .cartY = 285,
+    .cart = {379, 264, 42, 42}, .scale = 42,
     // Angles are absolute, and up is 0 for each link; a link has fallen within half a radian of
     // pointing down, at pi or -pi.
     .upright = 0, .tilt = 0.0005, .clockArea = {0, 0, 100, 40},

@@ -59,7 +59,7 @@ TEST_F(GameWindow, FirstTickAdvancesUndrivenThenDrawsThenSetsTheDrive) {
   EXPECT_EQ(At(381, 285), kRed);
   EXPECT_EQ(At(377, 285), kWhite);
   EXPECT_EQ(At(400, 200), kBlue);  // link 1 from (400, 264) up to the joint at (400, 138)
-  EXPECT_EQ(At(404, 138), kBlue);  // the joint's dot, beside the start of link 2
+  EXPECT_EQ(At(403, 138), kBlue);  // the joint's dot, beside the start of link 2
   EXPECT_EQ(At(400, 70), kGreen);  // link 2 on up to the tip at (400, 12)
   EXPECT_EQ(At(400, 12), kGreen);
   EXPECT_EQ(At(400, 5), kWhite);

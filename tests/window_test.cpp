@@ -39,6 +39,22 @@ TEST_F(GameWindow, TickErasesOnlyThePreviousPictureAndTheClock) {
   }
 }
 
+// The centred cart covers exactly its box: across its centre row from the box's first column to
+// its last, and down to the box's last row beside the link, its 1-pixel outline included.
+TEST_F(GameWindow, CartCoversExactlyItsBox) {
+  PlaceCart(0);
+  Freeze(std::vector<double>(kLinks, kGame.upright));
+  Tick();
+  const QRect& box = kGame.cart;
+  const int y = kGame.cartY, x = box.center().x();
+  EXPECT_NE(At(box.left(), y), kWhite);
+  EXPECT_EQ(At(box.left() - 1, y), kWhite);
+  EXPECT_NE(At(box.right(), y), kWhite);
+  EXPECT_EQ(At(box.right() + 1, y), kWhite);
+  EXPECT_NE(At(x, box.bottom()), kWhite);
+  EXPECT_EQ(At(x, box.bottom() + 1), kWhite);
+}
+
 TEST_F(GameWindow, DriveIsTheCursorsDistanceFromTheCart) {
   for (const auto& row : kGame.drives) {
     SCOPED_TRACE(testing::Message() << "cart " << row.cartX << " cursor " << row.cursorX);
