@@ -19,8 +19,8 @@ namespace forms::ending {
 
 namespace {
 // Set by Hold on the main thread before any other thread runs, and never changed: the program's
-// name, the memory file (never closed, so that Held can read it from any thread; it is emptied on
-// Release) and the player's standard error (closed by the one that takes what is held).
+// name, the memory file (closed by Release, after which nothing reads it) and the player's
+// standard error (closed by the one that takes what is held).
 char program[256];
 int file = -1;
 int player = -1;
@@ -121,7 +121,7 @@ void Release(qsizetype dropFrom, qsizetype dropTo) {
   if (!Take(dropFrom, dropTo)) return;
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
     sigaction(kFatalSignals[i], &before[i], nullptr);
-  ftruncate(file, 0);
+  close(file);
 }
 
 void End(int status, const QString& line, HeldText held) {
