@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,16 +43,11 @@ void WriteAll(int fd, const char* data, ssize_t size) {
   }
 }
 
-// Copies the held bytes from `from` up to `to` (or the end) to standard error. Safe in a signal
-// handler.
+// Copies the held bytes from `from` up to `to` (or the end) to standard error, in the kernel: safe
+// in a signal handler.
 void Copy(off_t from, off_t to) {
-  char buffer[4096];
-  while (from < to) {
-    const ssize_t read = pread(file, buffer, std::min<off_t>(sizeof buffer, to - from), from);
-    if (read <= 0) return;
-    WriteAll(STDERR_FILENO, buffer, read);
-    from += read;
-  }
+  while (from < to)
+    if (sendfile(STDERR_FILENO, file, &from, std::min<off_t>(to - from, 1 << 30)) <= 0) return;
 }
 
 constexpr off_t kEnd = std::numeric_limits<off_t>::max();
@@ -92,7 +88,11 @@ void OnExit() {
 
 void Hold(const char* programName) {
   const char* slash = std::strrchr(programName, '/');
-  std::snprintf(program, sizeof program, "%s", slash ? slash + 1 : programName);
+  const char* name = slash ? slash + 1 : programName;
+  std::size_t length = 0;
+  for (; name[length] != '\0' && length + 1 < sizeof program; ++length)
+    program[length] = name[length];
+  program[length] = '\0';
   file = memfd_create("stderr", MFD_CLOEXEC);
   player = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (file < 0 || player < 0 || dup2(file, STDERR_FILENO) < 0) return;
@@ -108,12 +108,13 @@ void Hold(const char* programName) {
 }
 
 QByteArray Held() {
-  QByteArray text;
   struct stat held {};
-  if (!holding || fstat(file, &held) != 0) return text;
-  text.resize(held.st_size);
-  const ssize_t read = pread(file, text.data(), text.size(), 0);
-  text.resize(read > 0 ? read : 0);
+  if (!holding || fstat(file, &held) != 0 || held.st_size == 0) return {};
+  // Mapped, not read: standard error shares the file's offset, where the next write goes.
+  void* bytes = mmap(nullptr, held.st_size, PROT_READ, MAP_SHARED, file, 0);
+  if (bytes == MAP_FAILED) return {};
+  QByteArray text(static_cast<const char*>(bytes), held.st_size);
+  munmap(bytes, held.st_size);
   return text;
 }
 

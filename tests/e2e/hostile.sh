@@ -42,8 +42,10 @@ expect_one_line() {
   ((elapsed <= ms)) || fail "$name: took $elapsed ms"
 }
 
-# A session bus of the test's own, for its socket only.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" 2>"$work/bus.log" &
+# A session bus of the test's own, for its socket only. In a session of its own: once it is stopped,
+# the end of any process of the script's group would continue it, where that group has no parent
+# in its session.
+setsid dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" 2>"$work/bus.log" &
 bus_pid=$!
 session_pids+=("$bus_pid")
 within 100 test -S "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
