@@ -44,10 +44,13 @@ void WriteAll(int fd, const char* data, ssize_t size) {
 }
 
 // Copies the held bytes from `from` up to `to` (or the end) to standard error, in the kernel: safe
-// in a signal handler.
+// in a signal handler. Where there are none, nothing is written at all.
 void Copy(off_t from, off_t to) {
+  struct stat held {};
+  if (fstat(file, &held) != 0) return;
+  to = std::min(to, held.st_size);
   while (from < to)
-    if (sendfile(STDERR_FILENO, file, &from, std::min<off_t>(to - from, 1 << 30)) <= 0) return;
+    if (sendfile(STDERR_FILENO, file, &from, to - from) <= 0) return;
 }
 
 constexpr off_t kEnd = std::numeric_limits<off_t>::max();

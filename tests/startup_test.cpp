@@ -374,16 +374,39 @@ TEST(EndingDeathTest, ReleasedOnceWhatWasHeldGoesOutOnceAndLaterWritesGoStraight
   EXPECT_EXIT(ending::End(0), Exited(0), Whole(""));  // nothing held, no line: the loop's end
 }
 
+namespace {
+// Makes standard error a pipe whose reader has gone, as a launcher's logger that ended leaves it.
+void ReaderGone() {
+  int ends[2];
+  if (pipe(ends) != 0) std::_Exit(3);
+  close(ends[0]);
+  dup2(ends[1], STDERR_FILENO);
+}
+}  // namespace
+
+// Such a pipe takes nothing: the ending keeps its status, and a start that held nothing goes on.
 TEST(EndingDeathTest, AStandardErrorWhoseReaderHasGoneLeavesTheStatus) {
   EXPECT_EXIT(
       {
-        int ends[2];
-        if (pipe(ends) != 0) std::_Exit(3);
-        close(ends[0]);
-        dup2(ends[1], STDERR_FILENO);
+        ReaderGone();
         ending::End(2, QStringLiteral("lost the connection to the X display"));
       },
       Exited(2), "");
+  EXPECT_EXIT(
+      {
+        ReaderGone();
+        ending::Hold(kPath);
+        ending::End(1, QStringLiteral("needs a graphical session"), ending::HeldText::kDropped);
+      },
+      Exited(1), "");
+  EXPECT_EXIT(
+      {
+        ReaderGone();
+        ending::Hold(kPath);
+        ending::Release();
+        std::_Exit(4);
+      },
+      Exited(4), "");
 }
 
 TEST(EndingDeathTest, TwoThreadsEndingAtOnceGiveOneLine) {
