@@ -20,9 +20,10 @@ namespace forms::ending {
 
 namespace {
 // Set by Hold on the main thread before any other thread runs, and never changed: the program's
-// name, the memory file (closed by Release, after which nothing reads it) and the player's
-// standard error (closed by the one that takes what is held).
-char program[256];
+// name (in its command line, which lasts as long as the program), the memory file (closed by
+// Release, after which nothing reads it) and the player's standard error (closed by the one that
+// takes what is held).
+const char* program = "";
 int file = -1;
 int player = -1;
 // Whether standard error is held still. Exchanged to false by the one ending that takes it.
@@ -32,16 +33,6 @@ constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction before[std::size(kFatalSignals)];
 // The handler runs here, so that a stack that has overflowed still lets it copy.
 char signalStack[64 * 1024];
-
-// Writes all of `size` bytes, as far as `fd` takes them.
-void WriteAll(int fd, const char* data, ssize_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written <= 0) return;
-    data += written;
-    size -= written;
-  }
-}
 
 // Copies the held bytes from `from` up to `to` (or the end) to standard error, in the kernel: safe
 // in a signal handler. Where there are none, nothing is written at all.
@@ -91,11 +82,7 @@ void OnExit() {
 
 void Hold(const char* programName) {
   const char* slash = std::strrchr(programName, '/');
-  const char* name = slash ? slash + 1 : programName;
-  std::size_t length = 0;
-  for (; name[length] != '\0' && length + 1 < sizeof program; ++length)
-    program[length] = name[length];
-  program[length] = '\0';
+  program = slash ? slash + 1 : programName;
   file = memfd_create("stderr", MFD_CLOEXEC);
   player = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (file < 0 || player < 0 || dup2(file, STDERR_FILENO) < 0) return;
@@ -142,7 +129,9 @@ void End(int status, const QString& line, HeldText held) {
   }
   if (!line.isEmpty()) {
     const QByteArray text = QByteArray(program) + (": " + line + '\n').toLocal8Bit();
-    WriteAll(STDERR_FILENO, text.constData(), text.size());
+    // One write, whole: a pipe takes a line this short at once, or not at all.
+    const ssize_t written = write(STDERR_FILENO, text.constData(), text.size());
+    static_cast<void>(written);
   }
   std::_Exit(status);
 }
