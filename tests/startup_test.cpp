@@ -69,6 +69,13 @@ class Settings {
   std::vector<Saved> saved_;
 };
 
+// AddressSanitizer maps terabytes for its shadow memory: a limit on address space stops it first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string Text(const std::optional<QString>& text) {
   return text ? text->toStdString() : "(nothing)";
 }
@@ -223,6 +230,7 @@ TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCan
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);
+    if (row.resource == RLIMIT_AS && kAddressSanitizer) continue;
     EXPECT_EXIT(
         {
           rlimit limit{};
@@ -479,6 +487,7 @@ TEST_F(QtStartDeathTest, AWarningMadeFatalWhileQtStartsIsPrintedBeforeTheAbort) 
 }
 
 TEST_F(QtStartDeathTest, AThreadThatCannotStartIsOneLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs more address space than any limit";
   EXPECT_EXIT(
       {
         OffscreenStart();
