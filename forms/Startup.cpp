@@ -266,15 +266,16 @@ void Started() {
   const QByteArray said = ending::Held();
   const Platforms tried;
   const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  // Qt would abort at the first window, or show it nowhere: there is no screen at all (linuxfb
+  // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the display
+  // offers no output.
+  const bool noScreen =
+      QGuiApplication::screens().isEmpty() || (wayland && said.contains("Creating a fake screen"));
   qsizetype dropFrom = 0;
   qsizetype dropTo = 0;
   {
     const std::lock_guard lock(QtMessages::mutex);
-    // Qt would abort at the first window, or show it nowhere: there is no screen at all (linuxfb
-    // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the
-    // display offers no output.
-    if (QGuiApplication::screens().isEmpty() ||
-        (wayland && said.contains("Creating a fake screen")))
+    if (noScreen)
       ending::End(1,
                   "needs a graphical session, but " + WhyNoSession(said, QtMessages::words) +
                       " (no screen)",
