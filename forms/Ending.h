@@ -3,11 +3,12 @@
 // The steps, on the main thread: Hold before Qt's application object is made, Release once it has
 // started. Between the two, everything written on standard error (Qt's messages, what the
 // libraries below Qt and the C++ runtime write) goes into one memory file, in the order written.
-// Whatever ends the program first copies it out to the player's standard error, and nothing else
+// The first of these to come copies it out to the player's standard error, and nothing else
 // does: Release (the start succeeded), End (the program's own ending, on any thread: the main
 // thread, or Qt's Wayland event thread through the message handler), exit() called by a library
 // (a handler run by exit), or a fatal signal (SIGABRT, as from abort() and std::terminate;
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL: a handler run on the thread that caused it). Which one that is
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL: a handler run on the thread that caused it, on the main thread
+// on a stack of its own, so that an overflowed stack still copies). Which one that is
 // is decided by one atomic exchange; the copy uses only calls that are safe in a signal handler,
 // and none of them waits on another thread.
 #pragma once
