@@ -1,9 +1,7 @@
-// The application: Qt started (Startup.cpp says how), the icon, and the message loop that ends
-// with the main window.
+// The application: Qt started (Startup.h says how), the icon, and the message loop that ends
+// with the main window (Ending.h says how).
 #include "Application.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <xcb/xproto.h>
@@ -13,6 +11,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include "Ending.h"
 #include "Form.h"
 #include "Startup.h"
 
@@ -71,8 +70,7 @@ void Application::Run(Form& mainForm) {
   // now, without Qt's teardown: that teardown only gives back to the system what the system takes
   // back anyway, and it waits on the platform's own threads, which can wait for good (Qt's Wayland
   // platform, whose event threads block in libwayland for a read another thread left open).
-  std::fflush(nullptr);
-  std::_Exit(status);
+  ending::End(status);
 }
 
 }  // namespace forms

@@ -1,25 +1,36 @@
-// What the program decides before and while Qt starts, and how it ends early, from the settings
-// in its environment and from what Qt says, without starting any platform.
+// What the program decides before and while Qt starts, and how it ends, from the settings in its
+// environment and from what Qt says: the decisions without any platform, the start and its
+// endings in child processes (Qt's offscreen platform, where one is needed), standard error read
+// back.
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include "Ending.h"
 #include "Startup.h"
 
+namespace ending = forms::ending;
 namespace startup = forms::startup;
 
 namespace {
@@ -58,147 +69,70 @@ class Settings {
   std::vector<Saved> saved_;
 };
 
+// AddressSanitizer maps terabytes for its shadow memory: a limit on address space stops it first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string Text(const std::optional<QString>& text) {
   return text ? text->toStdString() : "(nothing)";
 }
 }  // namespace
 
-TEST(Startup, ScaleFactorsNoUsableWindowCanBeMadeWithAreNamedWithTheirSetting) {
-  const struct {
-    const char* factor;     // QT_SCALE_FACTOR
-    const char* perScreen;  // QT_SCREEN_SCALE_FACTORS
-    const char* named;      // what the refusal names; null where the factors serve
-  } rows[] = {
-      {nullptr, nullptr, nullptr},
-      {"1", nullptr, nullptr},
-      {"0.1", nullptr, nullptr},
-      {"32", nullptr, nullptr},
-      {"two", nullptr, nullptr},  // no number: Qt ignores it, and so does the program
-      {"0.09", nullptr, "\"0.09\" (QT_SCALE_FACTOR)"},
-      {"32.5", nullptr, "\"32.5\" (QT_SCALE_FACTOR)"},
-      {"0", nullptr, "\"0\" (QT_SCALE_FACTOR)"},
-      {"-2", nullptr, "\"-2\" (QT_SCALE_FACTOR)"},
-      {"inf", nullptr, "\"inf\" (QT_SCALE_FACTOR)"},
-      {"1e309", nullptr, "\"1e309\" (QT_SCALE_FACTOR)"},    // overflows to infinity
-      {"1e-400", nullptr, "\"1e-400\" (QT_SCALE_FACTOR)"},  // and to zero
-      {nullptr, "1;2", nullptr},
-      {nullptr, "HDMI-1=2;DP-1=1", nullptr},
-      {nullptr, "1;0.01", "\"0.01\" in \"1;0.01\" (QT_SCREEN_SCALE_FACTORS)"},
-      {nullptr, "HDMI-1=2;DP-1=100", "\"100\" in \"HDMI-1=2;DP-1=100\" (QT_SCREEN_SCALE_FACTORS)"},
-      {"100", "1;0.01", "\"100\" (QT_SCALE_FACTOR)"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << (row.factor ? row.factor : "-") << " / "
-                                    << (row.perScreen ? row.perScreen : "-"));
-    const Settings settings{{"QT_SCALE_FACTOR", row.factor},
-                            {"QT_SCREEN_SCALE_FACTORS", row.perScreen}};
-    EXPECT_EQ(Text(startup::UnusableScaleFactor()), row.named ? row.named : "(nothing)");
-  }
-}
-
 TEST(Startup, WhyNoSessionNamesTheDisplayThatCannotBeReachedOrGivesQtsWords) {
-  const QString reinstall = QStringLiteral(
-      "This application failed to start because no Qt platform plugin could be initialized. "
-      "Reinstalling the application may fix this problem.");
+  // What was said is written as Qt 6.4 prints it, with its categories.
+  const char* xcbFailed =
+      "qt.qpa.xcb: could not connect to display :5\n"
+      "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was "
+      "found.\n";
+  const char* waylandFailed =
+      "Failed to create wl_display (No such file or directory)\n"
+      "qt.qpa.plugin: Could not load the Qt platform plugin \"wayland\" in \"\" even though it "
+      "was found.\n";
   const struct {
     const char* platform;  // QT_QPA_PLATFORM
     const char* display;   // DISPLAY
     const char* wayland;   // WAYLAND_DISPLAY
-    std::vector<const char*> said;
-    QString fatal;
-    QByteArray written;  // by the libraries below Qt, on standard error
+    QByteArray said;       // on standard error, by Qt and the libraries below it
+    const char* words;     // Qt's own account
     const char* why;
   } rows[] = {
-      {nullptr, nullptr, nullptr, {}, reinstall, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-      {nullptr,
-       ":5",
-       nullptr,
-       {"could not connect to display :5"},
-       reinstall,
-       {},
-       "cannot open the X display \":5\" (DISPLAY)"},
-      {nullptr,
-       ":5",
-       nullptr,
-       {"could not connect to display :5"},
-       reinstall,
-       "Authorization required, but no authorization protocol specified\n",
+      {nullptr, nullptr, nullptr, xcbFailed, "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {nullptr, ":5", nullptr, xcbFailed, "", "cannot open the X display \":5\" (DISPLAY)"},
+      // Xlib's account of the server's refusal comes before Qt's.
+      {nullptr, ":5", nullptr,
+       QByteArray("Authorization required, but no authorization protocol specified\n") + xcbFailed,
+       "",
        "cannot open the X display \":5\" (DISPLAY): Authorization required, but no "
        "authorization protocol specified"},
-      {"wayland",
-       nullptr,
-       "wayland-9",
-       {"Failed to create wl_display (No such file or directory)"},
-       reinstall,
-       {},
+      {"wayland", nullptr, "wayland-9", waylandFailed, "",
        "cannot connect to the Wayland display \"wayland-9\" (WAYLAND_DISPLAY)"},
-      {"wayland",
-       nullptr,
-       nullptr,
-       {"Failed to create wl_display (No such file or directory)"},
-       reinstall,
-       {},
+      {"wayland", nullptr, nullptr, waylandFailed, "",
        "cannot connect to the Wayland display \"wayland-0\" (WAYLAND_DISPLAY is not set)"},
-      {"wayland",
-       nullptr,
-       "wayland-9",
-       {"The Wayland connection broke. Did the compositor die?"},
-       {},
-       {},
+      {"wayland", nullptr, "wayland-9", "The Wayland connection broke. Did the compositor die?\n",
+       "", "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
+      {"wayland", nullptr, "wayland-9", "Creating a fake screen in order for Qt not to crash\n", "",
        "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
-      {"wayland",
-       nullptr,
-       "wayland-9",
-       {"Creating a fake screen in order for Qt not to crash"},
-       {},
-       {},
-       "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
-      {"wayland",
-       nullptr,
-       "wayland-9",
-       {"Could not find the Qt platform plugin \"wayland\" in \"\""},
-       reinstall,
-       {},
+      {"wayland", nullptr, "wayland-9",
+       "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"\n", "",
        "Qt's Wayland platform (Debian package qt6-wayland), needed for the Wayland display "
        "\"wayland-9\" (WAYLAND_DISPLAY), is not installed"},
-      {"xcb;wayland",
-       ":5",
-       "wayland-9",
-       {"could not connect to display :5", "Failed to create wl_display (Connection refused)"},
-       reinstall,
-       {},
+      {"xcb;wayland", ":5", "wayland-9", QByteArray(xcbFailed) + waylandFailed, "",
        "cannot open the X display \":5\" (DISPLAY), and cannot connect to the Wayland display "
        "\"wayland-9\" (WAYLAND_DISPLAY)"},
       // One of the two without a reason of its own: Qt's words stand for both.
-      {"xcb;wayland",
-       ":5",
-       "wayland-9",
-       {"could not connect to display :5"},
-       reinstall,
-       {},
+      {"xcb;wayland", ":5", "wayland-9", xcbFailed, "could not connect to display :5",
        "Qt's platform \"xcb;wayland\" cannot start: could not connect to display :5"},
-      {"eglfs",
-       ":5",
-       nullptr,
-       {"QStandardPaths: XDG_RUNTIME_DIR not set"},
-       QStringLiteral("Could not find DRM device!"),
-       {},
+      {"eglfs", ":5", nullptr, "QStandardPaths: XDG_RUNTIME_DIR not set\n",
+       "Could not find DRM device!",
        "Qt's platform \"eglfs\" cannot start: Could not find DRM device!"},
-      {"linuxfb",
-       ":5",
-       nullptr,
-       {"QStandardPaths: XDG_RUNTIME_DIR not set",
-        "Unable to figure out framebuffer device. Specify it manually."},
-       {},
-       {},
+      {"linuxfb", ":5", nullptr, "",
+       "Unable to figure out framebuffer device.\nSpecify it manually.",
        "Qt's platform \"linuxfb\" cannot start: Unable to figure out framebuffer device. Specify "
        "it manually."},
-      {nullptr,
-       ":5",
-       nullptr,
-       {"Detected locale \"C\" with character encoding \"ANSI\""},
-       reinstall,
-       {},
+      {nullptr, ":5", nullptr, "Detected locale \"C\" with character encoding \"ANSI\"\n", "",
        "Qt's platform \"xcb\" cannot start: no reason given"},
   };
   for (const auto& row : rows) {
@@ -206,9 +140,20 @@ TEST(Startup, WhyNoSessionNamesTheDisplayThatCannotBeReachedOrGivesQtsWords) {
     const Settings settings{{"QT_QPA_PLATFORM", row.platform},
                             {"DISPLAY", row.display},
                             {"WAYLAND_DISPLAY", row.wayland}};
-    QList<startup::QtMessage> said;
-    for (const char* text : row.said) said.append({QtWarningMsg, {}, QString::fromUtf8(text)});
-    EXPECT_EQ(startup::WhyNoSession(said, row.fatal, row.written).toStdString(), row.why);
+    EXPECT_EQ(startup::WhyNoSession(row.said, QString::fromUtf8(row.words)).toStdString(), row.why);
+  }
+}
+
+TEST(Startup, AWindowCanBeDrawnFromATenthToThirtyTwoDevicePixelsToThePixel) {
+  const struct {
+    double ratio;
+    bool usable;
+  } rows[] = {{1, true},         {0.1, true}, {32, true},  {2.5, true},           {0.0999, false},
+              {32.001, false},   {0, false},  {-1, false}, {std::nan(""), false}, {HUGE_VAL, false},
+              {-HUGE_VAL, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.ratio);
+    EXPECT_EQ(startup::UsableRatio(row.ratio), row.usable);
   }
 }
 
@@ -252,50 +197,382 @@ TEST(Startup, NoSessionBusIsLaunchedWhereTheSessionHasNone) {
   close(bus);
 }
 
-// Each in a child process of its own, whose limits it lowers.
+// Each in a child process of its own, whose limits it lowers: what ResourceShortage says, and the
+// soft limit after.
 TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCannot) {
-  const auto lower = [](int resource, rlim_t soft, rlim_t hard) {
-    const rlimit limit{soft, hard};
-    if (setrlimit(resource, &limit) != 0) std::_Exit(3);
+  constexpr rlim_t kKiB = 1 << 10;
+  constexpr rlim_t kMiB = 1 << 20;
+  const struct {
+    int resource;
+    rlim_t soft;
+    rlim_t hard;
+    const char* said;  // a regular expression
+  } rows[] = {
+      {RLIMIT_NOFILE, 20, 20,
+       R"(\[20 open files \(ulimit -n\) are too few: [0-9]+ are open already, and it needs 16 )"
+       R"(more\] soft 20)"},
+      {RLIMIT_NOFILE, 8, 4096, R"(\[\(nothing\)\] soft (1[6-9]|[2-9][0-9]))"},  // raised
+      {RLIMIT_NOFILE, 64, 64, R"(\[\(nothing\)\] soft 64)"},  // a moderate limit serves
+      {RLIMIT_AS, 100 * kMiB, 100 * kMiB,
+       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
+       R"(104857600)"},
+      {RLIMIT_AS, 100 * kMiB, 192 * kMiB,
+       R"(\[\(nothing\)\] soft 201326592)"},  // the hard at the need
+      {RLIMIT_AS, 100 * kMiB, 192 * kMiB - 1,
+       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
+       R"(104857600)"},
+      {RLIMIT_DATA, 16 * kMiB, 16 * kMiB,
+       R"(\[16 MiB of data \(ulimit -d\) are too little: it needs 64 MiB\] soft 16777216)"},
+      {RLIMIT_STACK, 64 * kKiB, 64 * kKiB,
+       R"(\[64 KiB of stack \(ulimit -s\) are too little: it needs 256 KiB\] soft 65536)"},
+      {RLIMIT_STACK, 64 * kKiB, 256 * kKiB, R"(\[\(nothing\)\] soft 262144)"},
+      {RLIMIT_STACK, 16 * kKiB, RLIM_INFINITY, R"(\[\(nothing\)\] soft 262144)"},
   };
-  const auto report = [] {
-    std::fprintf(stderr, "[%s]", Text(startup::ResourceShortage()).c_str());
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(
-      {
-        lower(RLIMIT_NOFILE, 20, 20);
-        report();
-      },
-      testing::ExitedWithCode(0),
-      R"(\[20 open files \(ulimit -n\) are too few: [0-9]+ are open )"
-      R"(already, and it needs 16 more\])");
-  EXPECT_EXIT(
-      {
-        lower(RLIMIT_NOFILE, 8, 4096);
-        if (startup::ResourceShortage()) std::_Exit(1);
-        rlimit now{};
-        getrlimit(RLIMIT_NOFILE, &now);
-        std::_Exit(now.rlim_cur >= 16 ? 0 : 2);  // raised
-      },
-      testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        lower(RLIMIT_AS, 100 << 20, 100 << 20);
-        report();
-      },
-      testing::ExitedWithCode(0),
-      R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\])");
-  EXPECT_EXIT(
-      {
-        lower(RLIMIT_DATA, 16 << 20, 16 << 20);
-        report();
-      },
-      testing::ExitedWithCode(0),
-      R"(\[16 MiB of data \(ulimit -d\) are too little: it needs 64 MiB\])");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.said);
+    if (row.resource == RLIMIT_AS && kAddressSanitizer) continue;
+    EXPECT_EXIT(
+        {
+          rlimit limit{};
+          limit.rlim_cur = row.soft;
+          limit.rlim_max = row.hard;
+          if (setrlimit(row.resource, &limit) != 0) std::_Exit(3);
+          const std::string said = Text(startup::ResourceShortage());
+          rlimit now{};
+          getrlimit(row.resource, &now);
+          std::fprintf(stderr, "[%s] soft %llu", said.c_str(),
+                       static_cast<unsigned long long>(now.rlim_cur));
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), std::string("^") + row.said + "$");
+  }
 }
 
-TEST(StartupDeathTest, AnEarlyEndIsOneLineAndItsStatus) {
-  EXPECT_EXIT(startup::Exit(2, QStringLiteral("lost the connection")), testing::ExitedWithCode(2),
-              "^: lost the connection\n$");
+namespace {
+// A regular expression that matches `text` alone, whole.
+std::string Whole(const std::string& text) {
+  std::string expression = "^";
+  for (char c : text) {
+    if (std::strchr(".[]{}()*+?^$|\\", c)) expression += '\\';
+    expression += c;
+  }
+  return expression + "$";
+}
+
+// Whether a child ended with the status `status`, by exit or by a signal.
+testing::ExitedWithCode Exited(int status) {
+  return testing::ExitedWithCode(status);
+}
+
+// Recurses until the stack runs out.
+volatile int bottom = -1;
+int Deeper(int depth) {
+  if (depth == bottom) return 0;
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return Deeper(depth + 1) + frame[0];
+}
+
+// The program's name as a desktop starts it: by its path.
+char kPath[] = "/usr/games/Poisel";
+
+// A child process's settings for a Qt start of its own on the offscreen platform.
+void OffscreenStart() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qunsetenv("QT_MESSAGE_PATTERN");
+  qunsetenv("QT_LOGGING_RULES");
+  qunsetenv("QT_FATAL_WARNINGS");
+  const QByteArray runtime = qgetenv("STARTUP_TEST_RUNTIME");
+  qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// Qt's application object, made once in a child process and never torn down, as in the program.
+void MakeQtApplication() {
+  static int argc = 1;
+  static char* argv[] = {kPath, nullptr};
+  new QGuiApplication(argc, argv);
+}
+
+// Starts Qt as a program does: the main thread's steps in their order.
+void StartQt() {
+  startup::BeforeQtStarts(kPath);
+  MakeQtApplication();
+  startup::Started();
+}
+}  // namespace
+
+// Every way the program can end while standard error is held, in a child process that writes on
+// it first: what was written comes out whole and in its order, then the program's line, if any,
+// and the ending keeps its status.
+TEST(EndingDeathTest, WhatWasHeldComesOutOnEveryEndingWithItsStatus) {
+  const char* held = "from Qt\nfrom a library\n";
+  const auto hold = [held] {
+    ending::Hold(kPath);
+    std::fputs("from Qt\n", stderr);
+    const ssize_t written = write(STDERR_FILENO, "from a library\n", 15);
+    static_cast<void>(written);
+  };
+  EXPECT_EXIT(
+      {
+        hold();
+        ending::End(2, QStringLiteral("lost the connection"));
+      },
+      Exited(2), Whole(std::string(held) + "Poisel: lost the connection\n"));
+  EXPECT_EXIT(
+      {
+        hold();
+        ending::End(1, QStringLiteral("needs a graphical session"), ending::HeldText::kDropped);
+      },
+      Exited(1), Whole("Poisel: needs a graphical session\n"));
+  EXPECT_EXIT(
+      {
+        hold();
+        std::exit(3);  // as Xlib does where the X connection breaks
+      },
+      Exited(3), Whole(held));
+  EXPECT_EXIT(
+      {
+        hold();
+        std::abort();  // as a failed assertion does
+      },
+      testing::KilledBySignal(SIGABRT), Whole(held));
+  EXPECT_EXIT(
+      {
+        hold();
+        // An exception no one catches: the runtime's own account of it comes out too.
+        std::thread([] {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                  "thread");
+        }).join();
+      },
+      testing::KilledBySignal(SIGABRT),
+      Whole(std::string(held) +
+            "terminate called after throwing an instance of 'std::system_error'\n"
+            "  what():  thread: Resource temporarily unavailable\n"));
+  EXPECT_EXIT(
+      {
+        hold();
+        raise(SIGSEGV);
+      },
+      testing::KilledBySignal(SIGSEGV), Whole(held));
+  EXPECT_EXIT(
+      {
+        hold();
+        raise(SIGBUS);
+      },
+      testing::KilledBySignal(SIGBUS), Whole(held));
+  EXPECT_EXIT(
+      {
+        hold();
+        std::_Exit(Deeper(0));
+      },
+      testing::KilledBySignal(SIGSEGV), Whole(held));
+}
+
+TEST(EndingDeathTest, ReleasedOnceWhatWasHeldGoesOutOnceAndLaterWritesGoStraightOut) {
+  EXPECT_EXIT(
+      {
+        ending::Hold(kPath);
+        std::fputs("kept\ndropped\nkept too\n", stderr);
+        ending::Release(5, 13);
+        std::fputs("later\n", stderr);
+        std::exit(4);
+      },
+      Exited(4), Whole("kept\nkept too\nlater\n"));
+  EXPECT_EXIT(ending::End(0), Exited(0), Whole(""));  // nothing held, no line: the loop's end
+}
+
+namespace {
+// Makes standard error a pipe whose reader has gone, as a launcher's logger that ended leaves it.
+void ReaderGone() {
+  int ends[2];
+  if (pipe(ends) != 0) std::_Exit(3);
+  close(ends[0]);
+  dup2(ends[1], STDERR_FILENO);
+}
+}  // namespace
+
+// Such a pipe takes nothing: the ending keeps its status, and a start that held nothing goes on.
+TEST(EndingDeathTest, AStandardErrorWhoseReaderHasGoneLeavesTheStatus) {
+  EXPECT_EXIT(
+      {
+        ReaderGone();
+        ending::End(2, QStringLiteral("lost the connection to the X display"));
+      },
+      Exited(2), "");
+  EXPECT_EXIT(
+      {
+        ReaderGone();
+        ending::Hold(kPath);
+        ending::End(1, QStringLiteral("needs a graphical session"), ending::HeldText::kDropped);
+      },
+      Exited(1), "");
+  EXPECT_EXIT(
+      {
+        ReaderGone();
+        ending::Hold(kPath);
+        ending::Release();
+        std::_Exit(4);
+      },
+      Exited(4), "");
+}
+
+TEST(EndingDeathTest, TwoThreadsEndingAtOnceGiveOneLine) {
+  const auto endTwice = [] {
+    ending::Hold(kPath);
+    std::thread other([] { ending::End(2, QStringLiteral("second")); });
+    ending::End(2, QStringLiteral("first"));
+  };
+  EXPECT_EXIT(endTwice(), Exited(2), "^Poisel: (first|second)\n$");
+}
+
+// Qt started in a child process, on its offscreen platform, as the program starts it.
+class QtStartDeathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime_.isValid());
+    qputenv("STARTUP_TEST_RUNTIME", QFile::encodeName(runtime_.path()));
+  }
+
+ private:
+  QTemporaryDir runtime_;
+};
+
+TEST_F(QtStartDeathTest, AGoodStartWritesWhatWasSaidInItsOrderAsQtPrintsIt) {
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        qputenv("QT_MESSAGE_PATTERN", "[%{category}] %{message}");
+        qputenv("QT_LOGGING_RULES", "qt.qpa.offscreen.debug=true;startup.test.debug=true");
+        startup::BeforeQtStarts(kPath);
+        const QLoggingCategory category("startup.test");
+        qCDebug(category) << "first";
+        const ssize_t written = write(STDERR_FILENO, "a library's\n", 12);
+        static_cast<void>(written);
+        qCWarning(category) << "third";
+        MakeQtApplication();
+        startup::Started();
+        qCInfo(category) << "after the start";
+        std::_Exit(0);
+      },
+      Exited(0),
+      Whole("[startup.test] first\na library's\n[startup.test] third\n"
+            "[startup.test] after the start\n"));
+}
+
+TEST_F(QtStartDeathTest, AFatalMessageWhileQtStartsIsOneLineWithTheProgramsName) {
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        qputenv("QT_QPA_PLATFORM", "no-such");
+        qputenv("DISPLAY", ":5");
+        StartQt();
+        std::_Exit(0);
+      },
+      Exited(1),
+      Whole("Poisel: needs a graphical session, but Qt's platform \"no-such\" cannot start: Could "
+            "not find the Qt platform plugin \"no-such\" in \"\"\n"));
+}
+
+TEST_F(QtStartDeathTest, AWarningMadeFatalWhileQtStartsIsPrintedBeforeTheAbort) {
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        qputenv("QT_FATAL_WARNINGS", "1");
+        startup::BeforeQtStarts(kPath);
+        qWarning("a warning made fatal");
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGABRT), Whole("a warning made fatal\n"));
+}
+
+TEST_F(QtStartDeathTest, AThreadThatCannotStartIsOneLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs more address space than any limit";
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        startup::BeforeQtStarts(kPath);
+        // Too little address space for the thread's stack.
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 256 << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        QThread thread;
+        thread.setStackSize(512u << 20);
+        thread.start();
+        std::_Exit(0);
+      },
+      Exited(1),
+      Whole("Poisel: cannot start a thread (Resource temporarily unavailable): too little "
+            "memory, or too many processes\n"));
+}
+
+// The pixel ratio that Qt gives the window is judged, whatever setting gives it; a setting for a
+// screen that is not there, or one that Qt ignores, refuses nothing.
+TEST_F(QtStartDeathTest, APixelRatioNoUsableWindowCanBeDrawnAtIsOneLine) {
+  const struct {
+    const char* setting;
+    const char* value;
+    const char* line;  // null where the game plays
+  } rows[] = {
+      {"QT_SCALE_FACTOR", "2", nullptr},
+      {"QT_SCALE_FACTOR", "100",
+       "cannot draw its window at 100 device pixels to the pixel (from \"100\" "
+       "(QT_SCALE_FACTOR)): it must be from 0.1 to 32"},
+      {"QT_SCALE_FACTOR", "0.05",
+       "cannot draw its window at 0.05 device pixels to the pixel (from \"0.05\" "
+       "(QT_SCALE_FACTOR)): it must be from 0.1 to 32"},
+      {"QT_SCALE_FACTOR", "1e309", nullptr},  // no number to Qt
+      {"QT_FONT_DPI", "4000",
+       "cannot draw its window at 41.6667 device pixels to the pixel (from \"4000\" "
+       "(QT_FONT_DPI)): it must be from 0.1 to 32"},
+      {"QT_SCREEN_SCALE_FACTORS", "40",
+       "cannot draw its window at 40 device pixels to the pixel (from \"40\" "
+       "(QT_SCREEN_SCALE_FACTORS)): it must be from 0.1 to 32"},
+      {"QT_SCREEN_SCALE_FACTORS", "1;40", nullptr},  // the second screen is not there
+      {"QT_SCREEN_SCALE_FACTORS", "HDMI-9=40", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EXIT(
+        {
+          OffscreenStart();
+          qputenv(row.setting, row.value);
+          StartQt();
+          std::_Exit(0);
+        },
+        Exited(row.line ? 1 : 0),
+        Whole(row.line ? std::string("Poisel: ") + row.line + "\n" : std::string()));
+  }
+}
+
+// The platform Qt is to try: in a Wayland session X11 first (through XWayland) where there is an
+// X display, unless the user chose one.
+TEST_F(QtStartDeathTest, TheUsersOwnPlatformIsKeptInAWaylandSession) {
+  const struct {
+    const char* platform;  // QT_QPA_PLATFORM; null where not set
+    const char* display;   // DISPLAY
+    const char* wayland;   // WAYLAND_DISPLAY
+    const char* tried;
+  } rows[] = {
+      {nullptr, ":1", "wayland-1", "xcb;wayland"},
+      {nullptr, nullptr, "wayland-1", "wayland"},
+      {"xcb", ":1", "wayland-1", "xcb"},
+      {"wayland", ":1", "wayland-1", "wayland"},
+      {"", ":1", "wayland-1", ""},  // set, if empty: Qt's own default
+      {nullptr, ":1", nullptr, "(not set)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tried);
+    const Settings settings{{"QT_QPA_PLATFORM", row.platform},
+                            {"DISPLAY", row.display},
+                            {"WAYLAND_DISPLAY", row.wayland}};
+    EXPECT_EXIT(
+        {
+          startup::BeforeQtStarts(kPath);
+          ending::End(0, qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+                             ? "[" + qEnvironmentVariable("QT_QPA_PLATFORM") + "]"
+                             : QStringLiteral("[(not set)]"));
+        },
+        Exited(0), Whole(std::string("Poisel: [") + row.tried + "]\n"));
+  }
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts a game where its environment works against it, under an Xvfb of its own: an X session
 # with no session bus (on a system where libdbus would launch one), sockets named as the Wayland
-# display that are no compositor (an X server's, a session bus's, one whose server has stopped),
-# an X display that wants a cookie the game lacks, and limits on file descriptors and memory too
-# small to start with. Each must end in one plain line and status 1, soon; where there is no bus,
-# the game plays, and nothing is launched or written.
+# display that are no compositor (an X server's, a session bus's), an X display that wants a
+# cookie the game lacks, and limits on file descriptors, memory and stack too small to start with.
+# Each must end in one plain line and status 1, soon; where there is no bus, the game plays, and
+# nothing is launched or written. Where the server has stopped, the game waits as long as it does,
+# and ends with it.
 # Usage: hostile.sh PROGRAM
 set -euo pipefail
 
@@ -22,7 +23,7 @@ export DISPLAY=":$display"
 # Runs the game with only the settings given (words without spaces) and a UTF-8 locale (without
 # one, Qt 6.8 says so on standard error), as a fresh session would; sets status, elapsed (in ms)
 # and lines, and what it wrote in $work/err.
-start() {
+run_alone() {
   local begin
   begin=$(date +%s%N)
   status=0
@@ -33,7 +34,7 @@ start() {
 }
 
 # Checks the last start: status 1, one line saying `words`, nothing on its output, within `ms`.
-expect_line() {
+expect_one_line() {
   local name=$1 words=$2 ms=$3
   ((status == 1)) || fail "$name: status $status: $(cat "$work/err")"
   { ((lines == 1)) && grep -q -- "$words" "$work/err"; } || fail "$name: wrote $(cat "$work/err")"
@@ -41,8 +42,10 @@ expect_line() {
   ((elapsed <= ms)) || fail "$name: took $elapsed ms"
 }
 
-# A session bus of the test's own, for its socket only.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" 2>"$work/bus.log" &
+# A session bus of the test's own, for its socket only. In a session of its own: once it is stopped,
+# the end of any process of the script's group would continue it, where that group has no parent
+# in its session.
+setsid dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" 2>"$work/bus.log" &
 bus_pid=$!
 session_pids+=("$bus_pid")
 within 100 test -S "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
@@ -51,17 +54,30 @@ within 100 test -S "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
 # platform fails in a thread of its own while the program starts, and did at random.
 for socket in "/tmp/.X11-unix/X$display" "$work/bus"; do
   for _ in $(seq 20); do
-    start WAYLAND_DISPLAY="$socket" "$game"
-    expect_line "WAYLAND_DISPLAY=$socket" "the Wayland display \"$socket\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
+    run_alone WAYLAND_DISPLAY="$socket" "$game"
+    expect_one_line "WAYLAND_DISPLAY=$socket" "the Wayland display \"$socket\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
   done
   echo "WAYLAND_DISPLAY=$socket, 20 starts: status 1, '$(cat "$work/err")', the last in $elapsed ms"
 done
-# A server that has stopped takes the connection and never answers.
+# A server that has stopped takes the connection and does not answer: the game waits, as it must
+# for a slow one, longer than a start was ever given (20 s), and ends at once when the server
+# ends.
 kill -STOP "$bus_pid"
-start WAYLAND_DISPLAY="$work/bus" "$game"
-kill -CONT "$bus_pid"
-expect_line "a stopped server" "the Wayland display \"$work/bus\" (WAYLAND_DISPLAY) has not answered in 20 s" 22000
-echo "a stopped server: status 1 in $elapsed ms, '$(cat "$work/err")'"
+env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+  WAYLAND_DISPLAY="$work/bus" "$game" >"$work/out" 2>"$work/err" &
+waiting=$!
+sleep 25
+process_ended "$waiting" && fail "a stopped server: the game did not wait: $(cat "$work/err")"
+[[ ! -s "$work/err" ]] || fail "a stopped server: wrote $(cat "$work/err") while waiting"
+begin=$(date +%s%N)
+kill -KILL "$bus_pid"
+wait "$bus_pid" 2>/dev/null || true
+status=0
+wait "$waiting" || status=$?
+elapsed=$((($(date +%s%N) - begin) / 1000000))
+lines=$(wc -l <"$work/err")
+expect_one_line "a stopped server, once it ended" "the Wayland display \"$work/bus\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
+echo "a stopped server: waited 25 s, then ended with the server in $elapsed ms with status 1, '$(cat "$work/err")'"
 
 # An X display that wants a cookie (the server takes every cookie in its file, whatever display
 # each names).
@@ -69,20 +85,20 @@ xauth -q -f "$work/cookies" add :0 . "$(mcookie)" 2>/dev/null
 Xvfb -displayfd 3 -nolisten tcp -auth "$work/cookies" 3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
 session_pids+=($!)
 within 100 test -s "$work/display-auth" || fail "Xvfb with a cookie did not start"
-start DISPLAY=":$(cat "$work/display-auth")" "$game"
-expect_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY): Authorization required" 1000
+run_alone DISPLAY=":$(cat "$work/display-auth")" "$game"
+expect_one_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY): Authorization required" 1000
 echo "a display that wants a cookie: status 1, '$(cat "$work/err")'"
 
 # Limits too low to start with, hard and soft alike.
-for limit in "-n 8" "-v 102400" "-d 16384"; do
-  start DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")"
-  expect_line "ulimit $limit" "cannot start: .* (ulimit ${limit% *})" 1000
+for limit in "-n 8" "-v 102400" "-d 16384" "-s 64"; do
+  run_alone DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")"
+  expect_one_line "ulimit $limit" "cannot start: .* (ulimit ${limit% *})" 1000
   echo "ulimit $limit: status 1, '$(cat "$work/err")'"
 done
 
-# Plays and ends with its window: with no session bus, and with a soft limit on file descriptors
-# that it can raise. Nothing may be left running or written for either.
-for limit in "-c 0" "-S -n 8"; do
+# Plays and ends with its window: with no session bus, and with soft limits on file descriptors and
+# stack that it can raise. Nothing may be left running or written for either.
+for limit in "-c 0" "-S -n 8" "-S -s 64"; do
   rm -rf "${work:?}/home" && mkdir -m 700 "$work/home"
   env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
     DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts a game under each of Qt's scale settings, under Xvfb with openbox. A factor that Qt can
 # use, whole or fractional, gives a window of the scaled size with the whole picture in it: the
-# cart at its scaled size and the link beside it. One that no usable window can be made with
-# (below 0.1 or above 32, or no finite number) gives one plain line that names the setting, and
-# status 1, within a second. A value that is no number at all is ignored, as Qt ignores it: the
-# game plays at its usual size.
+# cart at its scaled size and the link beside it. One that gives the window a pixel ratio that no
+# usable window can be drawn at (below 0.1 or above 32, or no finite number) gives one plain line
+# that names the setting, and status 1, within a second. A value that Qt ignores (no number at
+# all, a factor for a screen that is not there) is ignored: the game plays at its usual size.
 # Usage: scales.sh PROGRAM CLIENT_WIDTH CLIENT_HEIGHT
 set -euo pipefail
 
@@ -65,13 +65,17 @@ for factor in 0.5 0.75 1.25 1.5 2; do
     echo "$variable=$factor: whole picture at scale $applied, cart $width_now px wide"
   done
 done
-read -r width_now _ < <(play_scaled QT_SCALE_FACTOR=abc 1)
-echo "QT_SCALE_FACTOR=abc: ignored, as Qt ignores it; cart $width_now px wide"
+# Qt ignores a value that is no number (1e309 is none to Qt, too large for a double), a screen's
+# factor of 0, and one for a screen that is not there.
+for setting in QT_SCALE_FACTOR=abc QT_SCALE_FACTOR=1e309 QT_SCREEN_SCALE_FACTORS=0 \
+  "QT_SCREEN_SCALE_FACTORS=1;-2" QT_SCREEN_SCALE_FACTORS=screen=0 "QT_SCREEN_SCALE_FACTORS=screen=1;HDMI-9=40"; do
+  read -r width_now _ < <(play_scaled "$setting" 1)
+  echo "$setting: ignored, as Qt ignores it; cart $width_now px wide"
+done
 
 for setting in QT_SCALE_FACTOR=0 QT_SCALE_FACTOR=-1 QT_SCALE_FACTOR=-0.5 QT_SCALE_FACTOR=nan \
-  QT_SCALE_FACTOR=inf QT_SCALE_FACTOR=1e309 QT_SCALE_FACTOR=0.001 QT_SCALE_FACTOR=1e-6 \
-  QT_SCALE_FACTOR=0.01 QT_SCALE_FACTOR=100 QT_SCALE_FACTOR=1e6 QT_SCREEN_SCALE_FACTORS=0 "QT_SCREEN_SCALE_FACTORS=1;-2" \
-  QT_SCREEN_SCALE_FACTORS=screen=0; do
+  QT_SCALE_FACTOR=inf QT_SCALE_FACTOR=0.001 QT_SCALE_FACTOR=1e-6 QT_SCALE_FACTOR=0.01 \
+  QT_SCALE_FACTOR=100 QT_SCALE_FACTOR=1e6 QT_SCREEN_SCALE_FACTORS=40 QT_FONT_DPI=4000; do
   status=0
   begin=$(date +%s%N)
   timeout 10 env "$setting" "$game" >"$work/out" 2>"$work/err" || status=$?
