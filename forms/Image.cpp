@@ -212,7 +212,10 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
   painter.setPen(Qt::black);
   if (glyphs) {
-    painter.drawGlyphRun(QPointF(x, y), glyphs->run);
+    QGlyphRun run;
+    run.setRawFont(glyphFont_);
+    run.setRawData(glyphs->indexes.get(), glyphs->positions.get(), glyphs->count);
+    painter.drawGlyphRun(QPointF(x, y), run);
   } else {
     layout->draw(&painter, QPointF(x, y));
   }
@@ -222,18 +225,19 @@ void Canvas::TextOut(int x, int y, const QString& text) {
 
 std::optional<Canvas::Glyphs> Canvas::Known(const QString& text) const {
   if (text.isEmpty() || !glyphFont_.isValid()) return std::nullopt;
-  QList<quint32> indexes;
-  QList<QPointF> positions;
-  indexes.reserve(text.size());
-  positions.reserve(text.size());
+  // Made at their size, neither grown nor cleared: that would copy or clear them with memmove or
+  // memset, unchecked, which a hardened build rejects.
+  const auto count = static_cast<int>(text.size());
+  Glyphs glyphs{std::make_unique_for_overwrite<quint32[]>(count),
+                std::make_unique_for_overwrite<QPointF[]>(count), count, 0};
   // Multiples of 1/64 of a pixel, as the layout places glyphs, add up exactly.
   qreal x = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     const auto glyph = glyph_.constFind(c);
     if (glyph == glyph_.cend()) return std::nullopt;
-    indexes.append(*glyph);
-    positions.append(QPointF(x, baseline_));
+    glyphs.indexes[i] = *glyph;
+    glyphs.positions[i] = QPointF(x, baseline_);
     if (i + 1 < text.size()) {
       const auto step = step_.constFind(Pair(c, text[i + 1].unicode()));
       if (step == step_.cend()) return std::nullopt;
@@ -244,10 +248,6 @@ std::optional<Canvas::Glyphs> Canvas::Known(const QString& text) const {
       x += *last;
     }
   }
-  Glyphs glyphs;
-  glyphs.run.setRawFont(glyphFont_);
-  glyphs.run.setGlyphIndexes(indexes);
-  glyphs.run.setPositions(positions);
   glyphs.advance = qRound(x);
   return glyphs;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,7 +69,9 @@ class Canvas {
   // A text's glyphs and their places from the glyphs of texts laid out before, or nothing where
   // the text holds a character or a pair of characters that none of them held.
   struct Glyphs {
-    QGlyphRun run;
+    std::unique_ptr<quint32[]> indexes;
+    std::unique_ptr<QPointF[]> positions;
+    int count;
     int advance;  // px, rounded
   };
   std::optional<Glyphs> Known(const QString& text) const;
