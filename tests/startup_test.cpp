@@ -279,6 +279,8 @@ char kPath[] = "/usr/games/Poisel";
 // A child process's settings for a Qt start of its own on the offscreen platform.
 void OffscreenStart() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A UTF-8 locale, whatever the build's: without one, Qt 6.8 and later say so as they start.
+  qputenv("LC_ALL", "C.UTF-8");
   qunsetenv("QT_MESSAGE_PATTERN");
   qunsetenv("QT_LOGGING_RULES");
   qunsetenv("QT_FATAL_WARNINGS");

@@ -6,10 +6,12 @@
 # Each must end in one plain line and status 1, soon; where there is no bus, the game plays, and
 # nothing is launched or written. Where the server has stopped, the game waits as long as it does,
 # and ends with it.
-# Usage: hostile.sh PROGRAM
+# A library below Qt that exits, aborts or crashes while Qt starts (the library FAULTS, preloaded)
+# ends the game at once with its own status, and what was written meanwhile reaches the player.
+# Usage: hostile.sh PROGRAM FAULTS
 set -euo pipefail
 
-game=$1
+game=$1 faults=$2
 source "$(dirname "$0")/../../scripts/helpers.sh"
 open_session_folder
 mkdir -m 700 "$work/home" "$work/runtime"
@@ -88,6 +90,16 @@ within 100 test -s "$work/display-auth" || fail "Xvfb with a cookie did not star
 run_alone DISPLAY=":$(cat "$work/display-auth")" "$game"
 expect_one_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY): Authorization required" 1000
 echo "a display that wants a cookie: status 1, '$(cat "$work/err")'"
+
+for fault in "exit|3|" "abort|134|connect_fault: the connection fails" \
+  "segv|139|connect_fault: the connection fails"; do
+  IFS='|' read -r how want words <<<"$fault"
+  run_alone DISPLAY="$DISPLAY" LD_PRELOAD="$faults" CONNECT_FAULT="$how" "$game" 2>/dev/null
+  ((status == want)) || fail "CONNECT_FAULT=$how: status $status: $(cat "$work/err")"
+  [[ "$(cat "$work/err")" == "$words" ]] || fail "CONNECT_FAULT=$how: wrote $(cat "$work/err")"
+  ((elapsed <= 1000)) || fail "CONNECT_FAULT=$how: took $elapsed ms"
+  echo "CONNECT_FAULT=$how: status $status in $elapsed ms, '$(cat "$work/err")'"
+done
 
 # Limits too low to start with, hard and soft alike.
 for limit in "-n 8" "-v 102400" "-d 16384" "-s 64"; do
