@@ -17,9 +17,15 @@ open_session_folder() {
   trap close_session_folder EXIT
 }
 close_session_folder() {
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local pid
+  for pid in "${session_pids[@]}"; do stop_child "$pid"; done
   wait 2>/dev/null || true
   rm -rf "$work"
+}
+# Stops process $1 if it is still a child of this shell: one that has ended and been waited for
+# may have left its number to another program by now, which a busy machine soon gives it to.
+stop_child() {
+  if [[ "$(ps -o ppid= -p "$1" 2>/dev/null)" -eq $$ ]]; then kill "$1" 2>/dev/null || true; fi
 }
 
 fail() {

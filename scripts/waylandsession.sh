@@ -61,7 +61,7 @@ start_waylandsession() {
     wl_start wayvnc.log WAYLAND_DISPLAY="$wayland" wayvnc 127.0.0.1 "$wl_port"
     vnc_pid=$wl_started
     if within 50 "$wl_pointer" "$wl_port" move 5 5 2>/dev/null; then break; fi
-    kill "$vnc_pid" 2>/dev/null || true
+    stop_child "$vnc_pid"
     vnc_pid=
   done
   [[ -n "$vnc_pid" ]] || { cat "$work/wayvnc.log" >&2; fail "no virtual mouse"; }

@@ -2,8 +2,9 @@
 // checks of the start and the restart: the game's own window, run on Qt's offscreen platform, is
 // started with its links anywhere in a new game's lean and ticked as its timer would tick it, with
 // no drive (the pointer outside a window that only its own pointer events tell of) and with the
-// pointer held still at each client x given. It prints, for each tenth of a second up to SECONDS,
-// the largest distance in px of the cart from the centre in that time, as "TENTHS PX PX...": the
+// pointer held still at each client x given. It prints, for each tenth of a second up to 10 s and
+// each second after that up to SECONDS, the largest distance in px of the cart from the centre in
+// that time, as "TENTHS PX PX...": the
 // first PX with no drive, then one for each pointer, under a first line that names the columns
 // ("tenths none X..."). A precise timer fires no tick early and
 // never catches up on ticks that it missed, so a game that has run for t s has ticked at most
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
   std::printf("tenths none");
   for (int pointer : pointers) std::printf(" %d", pointer);
   std::printf("\n");
-  for (int tenth = 1; tenth <= tenths; ++tenth) {
+  // Each tenth for the first 10 s, then each second: the reach only grows, so a row is a bound for
+  // every time since the row before it.
+  for (int tenth = 1; tenth <= tenths; tenth += tenth < 100 ? 1 : 10) {
     std::printf("%d", tenth);
     for (const std::vector<int>& mode : most)
       std::printf(" %d", mode[tenth * 100 / kGame.interval]);

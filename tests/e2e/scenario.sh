@@ -20,7 +20,7 @@ centre_x=$((width / 2)) click_x=${click_x:-100}
 # The farthest in px that a new game's cart can stand from the centre, by the model, if it began
 # at $1 (ns) and the pointer has been still at any of the client x's that follow, or nowhere: the
 # largest of their columns in the game's table in reach/ (what cart_reach prints, which a unit
-# test checks against the game), at the tenth of a second reached now. A game ticks no faster
+# test checks against the game), in its first row at or after the tenth of a second reached now. A game ticks no faster
 # than its timer, so that is a bound for a screenshot taken before now.
 reach() {
   local since=$1 tenths table
@@ -29,7 +29,7 @@ reach() {
   table="$(dirname "${BASH_SOURCE[0]}")/reach/$(basename "$game").txt"
   awk -v t="$tenths" -v want=" $* " '
     NR == 1 { for (i = 3; i <= NF; i++) if (index(want, " " $i " ")) use[i] = 1; next }
-    $1 == t { m = $2; for (i in use) if ($i > m) m = $i; print m; found = 1 }
+    $1 >= t { m = $2; for (i in use) if ($i > m) m = $i; print m; found = 1; exit }
     END { exit !found }' "$table" || fail "$tenths tenths of a second: beyond the table $table"
 }
 # Whether x $1, measured now, lies within that reach of the client's centre (the arguments after
@@ -53,18 +53,21 @@ restarted() {
   cart_shown restarted && restart_x=$(cart_x restarted) &&
     near_centre "$restart_x" "$clicked" "$centre_x"
 }
-# Whether the game has stopped, judged from a screenshot taken now: the cart's centre beyond the
-# client's right edge, where the tick that drew it stopped the clock. So at most the left part of
-# the disc is in view, its left edge a radius (the start's) from the edge or nearer, which the
-# bounding box of an antialiased disc gives to within 1 px; and a second screenshot is the same,
-# which a cart still on its way out of the view does not give.
+# Whether the game has stopped, judged from a screenshot taken now: the cart's centre beyond an
+# edge of the client, where the tick that drew it stopped the clock. So at most part of the disc is
+# in view, no more than a radius (the start's) of it, which the bounding box of an antialiased disc
+# gives to within 1 px; and a second screenshot is the same, which a cart still on its way out
+# does not give. The scenario drives it out on the right, but on a busy machine the pointer may
+# come there only after the cart has left on the left.
 frozen() {
-  local left
+  local left visible
   shot a
   box=$(cart_box_in "$work/a.png" "$client")
   left=${box#*+}
   left=${left%%+*}
-  [[ "$box" == 0x0* ]] || ((left >= width - radius)) || return 1
+  visible=${box%%x*}
+  [[ "$box" == 0x0* ]] || ((left >= width - radius || (left == 0 && visible <= radius))) ||
+    return 1
   shot b
   same_picture "$work/a.png" "$work/b.png"
 }
