@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian or Ubuntu packages of the given groups (see scripts/packages) that are
+# Installs the Debian packages of the given groups (see scripts/packages) that are
 # missing, then, with --build, configures and builds the project in DIR with the CMake options
 # that follow. Used by play, check and package. Runs one at a time: a second run waits for the
 # first, so that two starts in a fresh clone share neither apt nor a half-made build folder.
