@@ -234,18 +234,18 @@ std::optional<Canvas::Glyphs> Canvas::Known(const QString& text) const {
   qreal x = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    const auto glyph = glyph_.constFind(c);
-    if (glyph == glyph_.cend()) return std::nullopt;
-    glyphs.indexes[i] = *glyph;
+    const auto glyph = glyph_.find(c);
+    if (glyph == glyph_.end()) return std::nullopt;
+    glyphs.indexes[i] = glyph->second;
     glyphs.positions[i] = QPointF(x, baseline_);
     if (i + 1 < text.size()) {
-      const auto step = step_.constFind(Pair(c, text[i + 1].unicode()));
-      if (step == step_.cend()) return std::nullopt;
-      x += *step;
+      const auto step = step_.find(Pair(c, text[i + 1].unicode()));
+      if (step == step_.end()) return std::nullopt;
+      x += step->second;
     } else {
-      const auto last = lastAdvance_.constFind(c);
-      if (last == lastAdvance_.cend()) return std::nullopt;
-      x += *last;
+      const auto last = lastAdvance_.find(c);
+      if (last == lastAdvance_.end()) return std::nullopt;
+      x += last->second;
     }
   }
   glyphs.advance = qRound(x);
@@ -271,12 +271,12 @@ void Canvas::Learn(const QTextLayout& layout) {
   // What a text shows that another showed otherwise is kept out from then on.
   const auto agree = [this](auto& table, auto key, auto value, quint64 kind) {
     const quint64 tagged = kind << 32 | key;
-    if (mixed_.contains(tagged)) return;
-    const auto known = table.constFind(key);
-    if (known == table.cend()) {
-      table.insert(key, value);
-    } else if (*known != value) {
-      table.remove(key);
+    if (mixed_.count(tagged) != 0) return;
+    const auto known = table.find(key);
+    if (known == table.end()) {
+      table.emplace(key, value);
+    } else if (known->second != value) {
+      table.erase(known);
       mixed_.insert(tagged);
     }
   };

@@ -3,21 +3,21 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QRawFont>
 #include <QRegion>
-#include <QSet>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -95,11 +95,13 @@ class Canvas {
   // kept out (in `mixed_`), so that any text holding it is laid out.
   QRawFont glyphFont_;
   qreal baseline_ = 0;
-  QHash<char16_t, quint32> glyph_;
-  QHash<char16_t, qreal> lastAdvance_;
+  // Ordered tables: Qt's hashes grow and copy their storage with memcpy, unchecked, which a
+  // hardened build rejects.
+  std::map<char16_t, quint32> glyph_;
+  std::map<char16_t, qreal> lastAdvance_;
   static quint32 Pair(char16_t first, char16_t second) { return quint32(first) << 16 | second; }
-  QHash<quint32, qreal> step_;  // by Pair
-  QSet<quint32> mixed_;
+  std::map<quint32, qreal> step_;  // by Pair
+  std::set<quint64> mixed_;        // by kind of table and key
   QPoint textAt_;
   QRect textCell_;
   // An ellipse drawn on white, as its device pixels, by its size, colours, pen and the fraction
