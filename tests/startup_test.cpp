@@ -69,7 +69,8 @@ class Settings {
   std::vector<Saved> saved_;
 };
 
-// AddressSanitizer maps terabytes for its shadow memory: a limit on address space stops it first.
+// AddressSanitizer maps terabytes for its shadow memory, and its allocator maps its own memory
+// in large pieces, which count as data: a limit on address space or data stops it first.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #else
@@ -230,7 +231,7 @@ TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCan
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);
-    if (row.resource == RLIMIT_AS && kAddressSanitizer) continue;
+    if ((row.resource == RLIMIT_AS || row.resource == RLIMIT_DATA) && kAddressSanitizer) continue;
     EXPECT_EXIT(
         {
           rlimit limit{};
