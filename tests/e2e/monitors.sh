@@ -16,12 +16,15 @@ xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null
 (($(xrandr --listmonitors | sed -n 's/^Monitors: //p') == 2)) || fail "no two monitors"
 
 # Whether window $win is painted white at its four corners (an unpainted window shows grey or
-# black there), in a picture w x h.
+# black there), in a picture w x h. The colour is compared, not its name: a picture with no
+# colour but grey, such as a game over whose cart has left it, is saved in grey levels, where
+# white is named gray(255).
 painted() {
   local corner
   import -window "$win" "$work/client.png"
   for corner in "0,0" "$(($1 - 1)),0" "0,$(($2 - 1))" "$(($1 - 1)),$(($2 - 1))"; do
-    [[ "$(convert "$work/client.png" -format "%[pixel:p{$corner}]" info:)" =~ ^(white|srgb\(255,255,255\))$ ]] ||
+    [[ "$(convert "$work/client.png" -format \
+      "%[fx:p{$corner}.r == 1 && p{$corner}.g == 1 && p{$corner}.b == 1]" info:)" == 1 ]] ||
       return 1
   done
 }
