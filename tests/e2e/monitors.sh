@@ -43,14 +43,22 @@ expect_at() {
   echo "$where: client ${w}x$h, hints alike, painted to its corners"
 }
 
+# Moves window $win to x $1 (y 200) on the monitor of factor $2, and the pointer with it, over
+# the middle of its picture: the cart follows the pointer, so it stays in the middle, as it began.
+# Left where it was, the pointer would drive the cart out of the picture, and a game ended at an
+# edge may reach a corner with its link.
+move_to() {
+  xdotool windowmove "$win" "$1" 200 mousemove $(($1 + $2 * game_width / 2)) $((200 + $2 * game_height / 2))
+}
+
 for factors in "1;2" "2;1"; do
   export QT_SCREEN_SCALE_FACTORS=$factors
   left=${factors%;*} right=${factors#*;}
   start_game "$game"
   expect_at "$left" "$factors, opened on the left"
-  xdotool windowmove "$win" 2200 200
+  move_to 2200 "$right"
   expect_at "$right" "$factors, moved right"
-  xdotool windowmove "$win" 200 200
+  move_to 200 "$left"
   expect_at "$left" "$factors, moved back"
   close_window "$win" "$game_pid" || fail "the window did not close"
 done
