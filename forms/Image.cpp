@@ -45,15 +45,18 @@ void ClipToDevice(QPainter& painter, const QRect& device) {
 // rectangle: every stroke, fill and text stays inside what a fill of the same rectangle covers, at
 // any ratio, whole or not.
 QPainter& Canvas::Painting(const QRect& area, bool antialiased) {
-  QImage& image = image_.bitmap_;
-  if (!painter_) painter_.emplace(&image);
-  QPainter& painter = *painter_;
-  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+  const qreal ratio = image_.bitmap_.devicePixelRatio();
+  QPainter& painter = DevicePainting(DevicePixels(area, ratio), antialiased);
   // From device pixels to layout pixels.
-  const qreal ratio = image.devicePixelRatio();
-  ClipToDevice(painter, DevicePixels(area, ratio));
   painter.scale(ratio, ratio);
   return painter;
+}
+
+QPainter& Canvas::DevicePainting(const QRect& device, bool antialiased) {
+  if (!painter_) painter_.emplace(&image_.bitmap_);
+  painter_->setRenderHint(QPainter::Antialiasing, antialiased);
+  ClipToDevice(*painter_, device);
+  return *painter_;
 }
 
 void Canvas::EndPainting() const {
@@ -81,8 +84,7 @@ void Canvas::Fill(const QRect& area, QColor color) {
   if (stale.isEmpty()) return;
   drawn_ -= device;
   // In device pixels, each part inside the area's clip.
-  QPainter& painter = Painting(area, false);
-  ClipToDevice(painter, device);
+  QPainter& painter = DevicePainting(device, false);
   for (const QRect& part : stale) {
     painter.fillRect(part, color);
     image_.Changed(LayoutPixels(part, ratio));
@@ -130,13 +132,13 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   };
   const auto sprite =
       onWhite ? std::find_if(sprites_.begin(), sprites_.end(), same) : sprites_.end();
-  QPainter& painter = Painting(area, true);
   if (sprite != sprites_.end()) {
-    ClipToDevice(painter, device);
+    QPainter& painter = DevicePainting(device, true);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(device.topLeft(), sprite->pixels);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   } else {
+    QPainter& painter = Painting(area, true);
     painter.setPen(QPen(pen_, penWidth_));
     painter.setBrush(brush_);
     painter.drawEllipse(box);

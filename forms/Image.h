@@ -59,6 +59,8 @@ class Canvas {
   // pixels at any pixel ratio. One painter serves every stroke, from one tick to the next, until
   // the bitmap is made anew or read from outside.
   QPainter& Painting(const QRect& area, bool antialiased);
+  // The same painter, drawing in device pixels within `device`.
+  QPainter& DevicePainting(const QRect& device, bool antialiased);
   void EndPainting() const;
   void Fill(const QRect& area, QColor color);
   // `device`, in device pixels, may now hold other colours than white.
