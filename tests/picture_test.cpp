@@ -128,6 +128,14 @@ bool ChangesASharedRow(const QRegion& region, const QImage& before, const QImage
   }
   return false;
 }
+
+// The pixels in which two pictures of the same size differ.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
+}
 }  // namespace
 
 TEST_F(Picture, FullReachLeavesNothingBehindWhenTheCartMovesOn) {
@@ -257,13 +265,10 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
     paints.regions.clear();
     if (same) return true;
     const QImage last = shown();
-    int differing = 0;
     EXPECT_EQ(last.size(), bitmap.size()) << "tick " << tick;
     if (last.size() != bitmap.size()) return false;
-    for (int y = 0; y < last.height(); ++y)
-      for (int x = 0; x < last.width(); ++x) differing += last.pixel(x, y) != bitmap.pixel(x, y);
-    ADD_FAILURE() << differing << " pixels on the window differ from the bitmap after tick "
-                  << tick;
+    ADD_FAILURE() << DifferingPixels(last, bitmap)
+                  << " pixels on the window differ from the bitmap after tick " << tick;
     return false;
   });
   std::printf("%d paints change a device row that two of their rectangles share\n",
@@ -287,10 +292,8 @@ TEST_F(Picture, KeptDrawingGivesTheFirstDrawingsPixels) {
     const QImage& got = Form.Image->Bitmap();
     const QImage& want = first.Image->Bitmap();
     if (got == want) return true;
-    int differing = 0;
-    for (int y = 0; y < got.height(); ++y)
-      for (int x = 0; x < got.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
-    ADD_FAILURE() << differing << " pixels differ from a first drawing after tick " << tick;
+    ADD_FAILURE() << DifferingPixels(got, want) << " pixels differ from a first drawing after tick "
+                  << tick;
     return false;
   });
   EXPECT_EQ(compared, 320);
