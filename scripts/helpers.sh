@@ -23,9 +23,13 @@ close_session_folder() {
   rm -rf "$work"
 }
 # Stops process $1 if it is still a child of this shell: one that has ended and been waited for
-# may have left its number to another program by now, which a busy machine soon gives it to.
+# may have left its number to another program by now, which a busy machine soon gives it to. A
+# stopped process is continued too, or it would hold the signal, and the wait for it, for good.
 stop_child() {
-  if [[ "$(ps -o ppid= -p "$1" 2>/dev/null)" -eq $$ ]]; then kill "$1" 2>/dev/null || true; fi
+  if [[ "$(ps -o ppid= -p "$1" 2>/dev/null)" -eq $$ ]]; then
+    kill "$1" 2>/dev/null || true
+    kill -CONT "$1" 2>/dev/null || true
+  fi
 }
 
 fail() {

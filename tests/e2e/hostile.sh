@@ -22,15 +22,16 @@ within 100 test -s "$work/display" || fail "Xvfb did not start"
 display=$(cat "$work/display")
 export DISPLAY=":$display"
 
-# Runs the game with only the settings given (words without spaces) and a UTF-8 locale (without
-# one, Qt 6.8 says so on standard error), as a fresh session would; sets status, elapsed (in ms)
-# and lines, and what it wrote in $work/err.
+# A command with only the settings given (words without spaces) and a UTF-8 locale (without one,
+# Qt 6.8 says so on standard error), as a fresh session would start it: "${alone[@]}" COMMAND.
+alone=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8)
+
+# Runs the game alone; sets status, elapsed (in ms) and lines, and what it wrote in $work/err.
 run_alone() {
   local begin
   begin=$(date +%s%N)
   status=0
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 "$@" \
-    >"$work/out" 2>"$work/err" || status=$?
+  "${alone[@]}" "$@" >"$work/out" 2>"$work/err" || status=$?
   elapsed=$((($(date +%s%N) - begin) / 1000000))
   lines=$(wc -l <"$work/err")
 }
@@ -65,9 +66,9 @@ done
 # for a slow one, longer than a start was ever given (20 s), and ends at once when the server
 # ends.
 kill -STOP "$bus_pid"
-env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-  WAYLAND_DISPLAY="$work/bus" "$game" >"$work/out" 2>"$work/err" &
+"${alone[@]}" WAYLAND_DISPLAY="$work/bus" "$game" >"$work/out" 2>"$work/err" &
 waiting=$!
+session_pids+=("$waiting")
 sleep 25
 process_ended "$waiting" && fail "a stopped server: the game did not wait: $(cat "$work/err")"
 [[ ! -s "$work/err" ]] || fail "a stopped server: wrote $(cat "$work/err") while waiting"
@@ -112,8 +113,8 @@ done
 # stack that it can raise. Nothing may be left running or written for either.
 for limit in "-c 0" "-S -n 8" "-S -s 64"; do
   rm -rf "${work:?}/home" && mkdir -m 700 "$work/home"
-  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-    DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" >"$work/out" 2>"$work/err" &
+  "${alone[@]}" DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")" \
+    >"$work/out" 2>"$work/err" &
   pid=$!
   begin=$(date +%s%N)
   within 100 xdotool search --pid "$pid" >/dev/null 2>&1 ||
