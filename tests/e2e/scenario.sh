@@ -20,8 +20,8 @@ centre_x=$((width / 2)) click_x=${click_x:-100}
 # The farthest in px that a new game's cart can stand from the centre, by the model, if it began
 # at $1 (ns) and the pointer has been still at any of the client x's that follow, or nowhere: the
 # largest of their columns in the game's table in reach/ (what cart_reach prints, which a unit
-# test checks against the game), in its first row at or after the tenth of a second reached now. A game ticks no faster
-# than its timer, so that is a bound for a screenshot taken before now.
+# test checks against the game), in its first row at or after the tenth of a second reached now.
+# A game ticks no faster than its timer, so that is a bound for a screenshot taken before now.
 reach() {
   local since=$1 tenths table
   shift
@@ -121,11 +121,16 @@ play_scenario() {
   # busy machine a virtual mouse's press and release can reach the game together, as no click at
   # all: a click that starts nothing is given again, at most twice.
   for ((clicks = 1; clicks <= 3; clicks++)); do
+    restart_x=
     clicked=$(date +%s%N)
     click_at $((cx + click_x)) $((cy + height - 20))
     after_restart
     within 30 restarted && break
-    echo "no new game after click $clicks: cart at x $restart_x, more than $far px off the centre"
+    if [[ -n "$restart_x" ]]; then
+      echo "no new game after click $clicks: cart at x $restart_x, more than $far px off the centre"
+    else
+      echo "no new game after click $clicks: no cart in view"
+    fi
   done
   ((clicks <= 3)) || fail "no new game after $((clicks - 1)) clicks"
   within 30 changed later restarted || fail "the restarted game does not run"
