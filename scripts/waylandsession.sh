@@ -7,7 +7,8 @@
 # start_waylandsession xwayland|native VNC_POINTER. It sets wayland (the display's name), x_display
 # (XWayland's, or empty) and the functions below, leaves the folder in $work, and stops everything
 # it started (and removes $work) on exit. The first output is session_screen (see helpers.sh).
-# Its names that a test could well choose for its own begin with wl_. Shared by the Wayland tests.
+# Its helpers with names that a test could well choose for its own (run, start, started, pointer,
+# port, node) begin with wl_. Shared by the Wayland tests.
 
 # shellcheck source=scripts/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"

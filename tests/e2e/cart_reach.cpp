@@ -1,14 +1,14 @@
-// How far a new game's cart can stand from the centre before anyone steers it, for the end-to-end
-// checks of the start and the restart: the game's own window, run on Qt's offscreen platform, is
-// started with its links anywhere in a new game's lean and ticked as its timer would tick it, with
-// no drive (the pointer outside a window that only its own pointer events tell of) and with the
-// pointer held still at each client x given. It prints, for each tenth of a second up to 10 s and
-// each second after that up to SECONDS, the largest distance in px of the cart from the centre in
-// that time, as "TENTHS PX PX...": the
-// first PX with no drive, then one for each pointer, under a first line that names the columns
-// ("tenths none X..."). A precise timer fires no tick early and
-// never catches up on ticks that it missed, so a game that has run for t s has ticked at most
-// t / interval times; one tick more is allowed for the first tick's rounding.
+// How far a new game's cart can stand from the centre before anyone steers it, for the end-to-
+// end checks of the start and the restart: the game's own window, run on Qt's offscreen
+// platform, is started with its links anywhere in a new game's lean and ticked as its timer
+// would tick it, with no drive (the pointer outside a window that only its own pointer events
+// tell of) and with the pointer held still at each client x given. It prints, for each tenth of
+// a second up to 10 s and each second after that up to SECONDS, the largest distance in px of
+// the cart from the centre in that time, as "TENTHS PX PX...": the first PX with no drive, then
+// one for each pointer, under a first line that names the columns ("tenths none X..."). A
+// precise timer fires no tick early and never catches up on ticks that it missed, so a game that
+// has run for t s has ticked at most t / interval times; one tick more is allowed for the first
+// tick's rounding.
 // Usage: cart_reach SECONDS [POINTER_X...]
 #include <algorithm>
 #include <cmath>
