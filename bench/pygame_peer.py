@@ -11,6 +11,8 @@ import sys
 
 os.environ.setdefault("SDL_VIDEODRIVER", "x11")
 os.environ.setdefault("SDL_FRAMEBUFFER_ACCELERATION", "0")
+# Centred on the screen as the games are, whatever the window manager does.
+os.environ.setdefault("SDL_VIDEO_CENTERED", "1")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
 import pygame  # noqa: E402  (after SDL's settings)
 
