@@ -2,7 +2,6 @@
 #include "Ending.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -57,12 +56,12 @@ bool Take(off_t dropFrom = 0, off_t dropTo = 0) {
   return true;
 }
 
-// A pipe whose reader has gone takes nothing; it does not end the program with SIGPIPE instead.
+// A pipe or connection whose reader has gone fails a write, on every thread; it does not end the
+// program with SIGPIPE instead. Safe in a signal handler.
 void IgnoreBrokenPipe() {
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // A fatal signal while standard error is held: what is held goes out, then the signal ends the
@@ -81,6 +80,8 @@ void OnExit() {
 }  // namespace
 
 void Hold(const char* programName) {
+  // The display's connection too: once lost, a write to it fails, and the loss is told.
+  IgnoreBrokenPipe();
   const char* slash = std::strrchr(programName, '/');
   program = slash ? slash + 1 : programName;
   file = memfd_create("stderr", MFD_CLOEXEC);

@@ -19,6 +19,8 @@
 namespace forms::ending {
 
 // Names the program by the last part of `programName` in its lines, and holds standard error.
+// From here on a write to a pipe or connection whose reader has gone fails, on every thread,
+// where SIGPIPE would end the program without a word: a lost display is told as lost.
 void Hold(const char* programName);
 // What has been held so far (empty where nothing is held, or nothing was written).
 QByteArray Held();

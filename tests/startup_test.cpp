@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -418,6 +419,23 @@ TEST(EndingDeathTest, AStandardErrorWhoseReaderHasGoneLeavesTheStatus) {
         std::_Exit(4);
       },
       Exited(4), "");
+}
+
+// A write to a connection whose other end has gone, as the display's once the display is lost,
+// fails, on any thread, and the program goes on to say what happened.
+TEST(EndingDeathTest, AWriteToAConnectionThatHasGoneFailsWithoutEndingTheProgram) {
+  const auto writeToGone = [] {
+    ending::Hold(kPath);
+    std::thread writer([] {
+      int ends[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) std::_Exit(3);
+      close(ends[1]);
+      const bool failed = write(ends[0], "x", 1) < 0 && errno == EPIPE;
+      ending::End(2, failed ? QStringLiteral("the write failed") : QStringLiteral("it wrote"));
+    });
+    writer.join();
+  };
+  EXPECT_EXIT(writeToGone(), Exited(2), "^Poisel: the write failed\n$");
 }
 
 TEST(EndingDeathTest, TwoThreadsEndingAtOnceGiveOneLine) {
