@@ -25,13 +25,21 @@ int32_t Round(double v) {
   return static_cast<int32_t>(std::nearbyint(v));
 }
 
-QString FloatToStr(double v) {
+FormatSettings GetFormatSettings() {
+  return {QLocale().decimalPoint()};
+}
+
+QString FloatToStr(double v, const FormatSettings& settings) {
   char text[32];
   // to_chars ignores the C locale, so the separator is always '.' here and replaced below.
   const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
   QString s = QString::fromLatin1(text, result.ptr - text);
-  s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+  s.replace(QLatin1Char('.'), settings.DecimalSeparator);
   return s;
+}
+
+QString FloatToStr(double v) {
+  return FloatToStr(v, GetFormatSettings());
 }
 
 void Randomize() {

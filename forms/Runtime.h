@@ -16,8 +16,18 @@ inline constexpr int32_t kRoundLimit = 1 << 29;
 // view.
 int32_t Round(double v);
 
+// The regional settings that number text follows, as they stood when read.
+struct FormatSettings {
+  QString DecimalSeparator;
+};
+// The user's regional settings now.
+FormatSettings GetFormatSettings();
+
 // v in general format with at most 15 significant digits, no trailing zeros, and the decimal
-// separator of the user's regional settings.
+// separator of `settings`: what a game shows every tick reads no locale, whose data a library's
+// exit() on another thread may be tearing down meanwhile.
+QString FloatToStr(double v, const FormatSettings& settings);
+// The same with the user's regional settings now.
 QString FloatToStr(double v);
 
 // Seeds the generator behind Random from the clock.

@@ -2,12 +2,15 @@
 #include "Startup.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,57 +28,92 @@ struct Platforms {
   bool wayland = setting.contains(QLatin1String("wayland"));
 };
 
-// Qt's messages pass through here from BeforeQtStarts on. Until its platform has started, a fatal
-// message, or a Wayland connection that broke, ends the program with one line and status 1 in
-// place of Qt's advice to reinstall (and its abort); later, a lost connection to the display ends
-// it with status 2. Everything else goes where Qt would have put it: while Qt starts, into what
-// is held.
+// One message of Qt's, kept to be passed on as Qt would have passed it.
+struct Kept {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+  bool ofX11;
+
+  void Pass(QtMessageHandler handler) const {
+    const QMessageLogContext context(file.constData(), line, function.constData(),
+                                     category.constData());
+    handler(type, context, text);
+  }
+};
+
+// Qt's messages pass through here from BeforeQtStarts on, and go on to Qt's own handler as they
+// come, but for these. Until its platform has started, a fatal message, or a Wayland connection
+// that broke, ends the program with its line and status 1 in place of Qt's advice to reinstall
+// (and its abort); later, a lost connection to the display ends it with status 2.
 struct QtMessages {
-  static inline std::mutex mutex;
+  // Set before Qt starts, and never changed.
   static inline QtMessageHandler previous = nullptr;
+  // X11 is tried before Wayland: the X11 platform's failure is no fault where Wayland serves.
+  static inline bool x11BeforeWayland = false;
+
+  static inline std::mutex mutex;
+  // Guarded by the mutex. Whether Qt's platform is still starting; what Qt said meanwhile, a
+  // message a line, and the first of it that is not about the environment (its runtime folder,
+  // the locale's encoding): its own account of a failure that its fatal message does not give.
   static inline bool starting = true;
-  // The first thing Qt said while it started that is not about the environment (its runtime
-  // folder, the locale's encoding): its own account of a failure that its fatal message does not
-  // give.
+  static inline QString said;
   static inline QString words;
-  // Where in what is held the X11 platform's talk lies: its own messages, and the plugin loader's
-  // about it. Where X11 was tried first and Wayland serves, that was no fault, and is dropped.
-  static inline qsizetype x11From = -1;
-  static inline qsizetype x11To = -1;
+  // Where X11 is tried before Wayland, what Qt said from the X11 platform's first words on, until
+  // the start is decided.
+  static inline std::vector<Kept> kept;
 
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    const std::lock_guard lock(mutex);
-    const bool waylandBroke = text.startsWith(QLatin1String("The Wayland connection"));
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
       ending::End(1, "cannot start a thread (" + text.section(QLatin1Char('('), 1).chopped(1) +
                          "): too little memory, or too many processes");
-    if (starting && (type == QtFatalMsg || waylandBroke)) {
+    const bool waylandBroke = text.startsWith(QLatin1String("The Wayland connection"));
+    const bool failed = type == QtFatalMsg || waylandBroke;
+    const QByteArrayView category(context.category ? context.category : "");
+    const bool ofX11 = category == "qt.qpa.xcb" ||
+                       (category == "qt.qpa.plugin" && text.contains(QLatin1String("\"xcb\"")));
+    bool wasStarting = false;
+    bool keep = false;
+    QString saidSoFar;
+    QString firstWords;
+    std::vector<Kept> before;
+    {
+      const std::lock_guard lock(mutex);
+      wasStarting = starting;
+      if (starting) {
+        said += text + QLatin1Char('\n');
+        if (words.isEmpty() && !text.startsWith(QLatin1String("QStandardPaths:")) &&
+            !text.startsWith(QLatin1String("Detected locale")))
+          words = text.simplified();
+        if (failed) {
+          saidSoFar = said;
+          firstWords = words;
+          before.swap(kept);
+        } else if (x11BeforeWayland && (ofX11 || !kept.empty())) {
+          kept.push_back(
+              {type, context.file, context.function, context.category, context.line, text, ofX11});
+          keep = true;
+        }
+      }
+    }
+    if (wasStarting && failed) {
+      for (const Kept& message : before) message.Pass(previous);
       const bool advice = text.contains(QLatin1String("could be initialized"));
       ending::End(1,
                   "needs a graphical session, but " +
-                      WhyNoSession(ending::Held() + text.toLocal8Bit(),
-                                   type == QtFatalMsg && !advice ? text : words),
-                  ending::HeldText::kDropped);
+                      WhyNoSession(saidSoFar, type == QtFatalMsg && !advice ? text : firstWords));
     }
-    if (!starting && text.startsWith(QLatin1String("The X11 connection broke")))
+    if (!wasStarting && text.startsWith(QLatin1String("The X11 connection broke")))
       ending::End(2, "lost the connection to the X display " + Named("DISPLAY"));
-    if (!starting && waylandBroke)
+    if (!wasStarting && waylandBroke)
       ending::End(2, "lost the connection to the Wayland display " + Named("WAYLAND_DISPLAY"));
     // Qt 6.7 and later compare their cached pixel ratio with the screen's when a window is
     // updated, and on Wayland the output's new scale comes a frame after the window has moved
     // there; Qt then asks for a bug report. The picture is drawn anew at the new ratio by the
     // next paint all the same, so the warning is no news for the player.
     if (text.startsWith(QLatin1String("The cached device pixel ratio value was stale"))) return;
-    if (!starting) return previous(type, context, text);
-    if (words.isEmpty() && !text.startsWith(QLatin1String("QStandardPaths:")) &&
-        !text.startsWith(QLatin1String("Detected locale")))
-      words = text.simplified();
-    const QByteArrayView category(context.category ? context.category : "");
-    const bool ofX11 = category == "qt.qpa.xcb" ||
-                       (category == "qt.qpa.plugin" && text.contains(QLatin1String("\"xcb\"")));
-    if (ofX11 && x11From < 0) x11From = ending::Held().size();
-    previous(type, context, text);
-    if (ofX11) x11To = ending::Held().size();
+    if (!keep) previous(type, context, text);
   }
 };
 
@@ -113,16 +151,18 @@ rlim_t SoftLimit(int resource) {
   return limit.rlim_cur;
 }
 
-// The file descriptors open now, below `limit`.
-int OpenDescriptors(rlim_t limit) {
-  int open = 0;
-  for (rlim_t fd = 0; fd < limit; ++fd)
-    if (fcntl(static_cast<int>(fd), F_GETFD) != -1) ++open;
-  return open;
+// What the program needs beyond the descriptors open at its start, with room to spare.
+constexpr int kFreeDescriptors = 16;
+
+// The soft limit on descriptors that leaves kFreeDescriptors numbers free beyond those open now:
+// a new descriptor takes the lowest number that is free.
+rlim_t DescriptorsNeeded() {
+  int fd = 0;
+  for (int free = 0; free < kFreeDescriptors; ++fd)
+    if (fcntl(fd, F_GETFD) == -1) ++free;
+  return static_cast<rlim_t>(fd);
 }
 
-// What the program needs beyond what it was given, with room to spare; it plays with about half.
-constexpr int kFreeDescriptors = 16;
 constexpr rlim_t kKiB = 1 << 10;
 constexpr rlim_t kMiB = 1 << 20;
 // Counting the open descriptors is only worth it where the limit could be short.
@@ -142,7 +182,7 @@ QString Named(const char* variable) {
   return QStringLiteral("(%1 is not set)").arg(variable);
 }
 
-QString WhyNoSession(const QByteArray& said, const QString& qtsWords) {
+QString WhyNoSession(const QString& said, const QString& qtsWords) {
   const Platforms tried;
   if (tried.x11 && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -155,29 +195,28 @@ QString WhyNoSession(const QByteArray& said, const QString& qtsWords) {
     reasons += (reasons.isEmpty() ? QString() : QStringLiteral(", and ")) + reason;
   };
   bool allKnown = true;
+  // Xlib's own account of the server's refusal (a missing cookie), where there is one, stands
+  // above the program's line.
   if (tried.x11) {
-    // Xlib writes the X server's own refusal (a missing cookie) before Qt gives up on the display.
-    const qsizetype failed = said.indexOf("could not connect to display");
-    const QString refusal =
-        QString::fromLocal8Bit(said.left(said.lastIndexOf('\n', failed) + 1)).simplified();
-    if (failed >= 0)
-      add(QStringLiteral("cannot open the X display %1%2")
-              .arg(Named("DISPLAY"), refusal.isEmpty() ? QString() : ": " + refusal));
+    if (said.contains(QLatin1String("could not connect to display")))
+      add(QStringLiteral("cannot open the X display %1").arg(Named("DISPLAY")));
     else
       allKnown = false;
   }
   if (tried.wayland) {
-    if (said.contains("Failed to create wl_display"))
+    if (said.contains(QLatin1String("Failed to create wl_display")))
       add(QStringLiteral("cannot connect to the Wayland display %1").arg(Named("WAYLAND_DISPLAY")));
     // Qt 6.4 loses the connection, or, where it notices only later, starts with a stand-in for
     // the outputs it never heard of; Qt 6.8 finds no shell it knows there, and gives up on its
     // Wayland platform.
-    else if (said.contains("The Wayland connection") || said.contains("Creating a fake screen") ||
-             said.contains("Could not load the Qt platform plugin \"wayland\" in \"\" even though "
-                           "it was found"))
+    else if (said.contains(QLatin1String("The Wayland connection")) ||
+             said.contains(QLatin1String("Creating a fake screen")) ||
+             said.contains(
+                 QLatin1String("Could not load the Qt platform plugin \"wayland\" in \"\" "
+                               "even though it was found")))
       add(QStringLiteral("the Wayland display %1 does not answer as a compositor")
               .arg(Named("WAYLAND_DISPLAY")));
-    else if (said.contains("Could not find the Qt platform plugin \"wayland\""))
+    else if (said.contains(QLatin1String("Could not find the Qt platform plugin \"wayland\"")))
       add(QStringLiteral("Qt's Wayland platform (Debian package qt6-wayland), needed for the "
                          "Wayland display %1, is not installed")
               .arg(Named("WAYLAND_DISPLAY")));
@@ -197,13 +236,13 @@ bool UsableRatio(double ratio) {
 std::optional<QString> ResourceShortage() {
   const rlim_t files = SoftLimit(RLIMIT_NOFILE);
   if (files < kPlentyOfDescriptors) {
-    const int open = OpenDescriptors(files);
-    if (!Raised(RLIMIT_NOFILE, open + kFreeDescriptors))
+    const rlim_t needed = DescriptorsNeeded();
+    if (!Raised(RLIMIT_NOFILE, needed))
       return QStringLiteral(
                  "%1 open files (ulimit -n) are too few: %2 are open already, and it "
                  "needs %3 more")
           .arg(files)
-          .arg(open)
+          .arg(needed - kFreeDescriptors)
           .arg(kFreeDescriptors);
   }
   const struct {
@@ -236,7 +275,16 @@ std::optional<QByteArray> BusAddressWithoutLaunch() {
 }
 
 void BeforeQtStarts(const char* programName) {
-  ending::Hold(programName);
+  ending::Name(programName);
+  // A standard descriptor that was closed at start is the null device, so that none of Qt's own
+  // descriptors ever becomes standard error: open takes the lowest number free.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) break;
+  // A write to the display's connection once it is lost fails, where SIGPIPE would end the
+  // program without a word: the loss is told. A child (the session bus that libdbus may launch)
+  // gets the default back, as it would have had it from its parent.
+  std::signal(SIGPIPE, SIG_IGN);
+  pthread_atfork(nullptr, nullptr, [] { std::signal(SIGPIPE, SIG_DFL); });
   std::set_new_handler(OutOfMemory);
   if (const std::optional<QString> shortage = ResourceShortage())
     ending::End(1, "cannot start: " + *shortage);
@@ -258,33 +306,31 @@ void BeforeQtStarts(const char* programName) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb;wayland");
+  const Platforms tried;
+  QtMessages::x11BeforeWayland = tried.x11 && tried.wayland;
   QtMessages::previous = qInstallMessageHandler(QtMessages::Handle);
 }
 
 void Started() {
-  const QByteArray said = ending::Held();
-  const Platforms tried;
   const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  const bool screens = !QGuiApplication::screens().isEmpty();
+  QString said;
+  QString words;
+  std::vector<Kept> kept;
+  {
+    const std::lock_guard lock(QtMessages::mutex);
+    QtMessages::starting = false;
+    said.swap(QtMessages::said);
+    words = QtMessages::words;
+    kept.swap(QtMessages::kept);
+  }
+  for (const Kept& message : kept)
+    if (!(wayland && message.ofX11)) message.Pass(QtMessages::previous);
   // Qt would abort at the first window, or show it nowhere: there is no screen at all (linuxfb
   // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the display
   // offers no output.
-  const bool noScreen =
-      QGuiApplication::screens().isEmpty() || (wayland && said.contains("Creating a fake screen"));
-  qsizetype dropFrom = 0;
-  qsizetype dropTo = 0;
-  {
-    const std::lock_guard lock(QtMessages::mutex);
-    if (noScreen)
-      ending::End(1,
-                  "needs a graphical session, but " + WhyNoSession(said, QtMessages::words) +
-                      " (no screen)",
-                  ending::HeldText::kDropped);
-    QtMessages::starting = false;
-    if (tried.x11 && tried.wayland && wayland && QtMessages::x11From >= 0) {
-      dropFrom = QtMessages::x11From;
-      dropTo = QtMessages::x11To;
-    }
-  }
+  if (!screens || (wayland && said.contains(QLatin1String("Creating a fake screen"))))
+    ending::End(1, "needs a graphical session, but " + WhyNoSession(said, words) + " (no screen)");
   // The window opens on the primary screen, at its pixel ratio, whatever setting or desktop
   // gave that.
   const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
@@ -295,7 +341,6 @@ void Started() {
                        .arg(ScaleSettings())
                        .arg(kSmallestRatio)
                        .arg(kLargestRatio));
-  ending::Release(dropFrom, dropTo);
 }
 
 }  // namespace forms::startup

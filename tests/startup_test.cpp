@@ -2,9 +2,11 @@
 // environment and from what Qt says: the decisions without any platform, the start and its
 // endings in child processes (Qt's offscreen platform, where one is needed), standard error read
 // back.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,57 +86,52 @@ std::string Text(const std::optional<QString>& text) {
 }  // namespace
 
 TEST(Startup, WhyNoSessionNamesTheDisplayThatCannotBeReachedOrGivesQtsWords) {
-  // What was said is written as Qt 6.4 prints it, with its categories.
-  const char* xcbFailed =
-      "qt.qpa.xcb: could not connect to display :5\n"
-      "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was "
-      "found.\n";
-  const char* waylandFailed =
+  // What Qt says as Qt 6.4 says it, a message a line.
+  const QString xcbFailed = QStringLiteral(
+      "could not connect to display :5\n"
+      "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.\n");
+  const QString waylandFailed = QStringLiteral(
       "Failed to create wl_display (No such file or directory)\n"
-      "qt.qpa.plugin: Could not load the Qt platform plugin \"wayland\" in \"\" even though it "
-      "was found.\n";
+      "Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.\n");
   const struct {
     const char* platform;  // QT_QPA_PLATFORM
     const char* display;   // DISPLAY
     const char* wayland;   // WAYLAND_DISPLAY
-    QByteArray said;       // on standard error, by Qt and the libraries below it
+    QString said;          // by Qt, while it started
     const char* words;     // Qt's own account
     const char* why;
   } rows[] = {
       {nullptr, nullptr, nullptr, xcbFailed, "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {nullptr, ":5", nullptr, xcbFailed, "", "cannot open the X display \":5\" (DISPLAY)"},
-      // Xlib's account of the server's refusal comes before Qt's.
-      {nullptr, ":5", nullptr,
-       QByteArray("Authorization required, but no authorization protocol specified\n") + xcbFailed,
-       "",
-       "cannot open the X display \":5\" (DISPLAY): Authorization required, but no "
-       "authorization protocol specified"},
       {"wayland", nullptr, "wayland-9", waylandFailed, "",
        "cannot connect to the Wayland display \"wayland-9\" (WAYLAND_DISPLAY)"},
       {"wayland", nullptr, nullptr, waylandFailed, "",
        "cannot connect to the Wayland display \"wayland-0\" (WAYLAND_DISPLAY is not set)"},
-      {"wayland", nullptr, "wayland-9", "The Wayland connection broke. Did the compositor die?\n",
-       "", "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
-      {"wayland", nullptr, "wayland-9", "Creating a fake screen in order for Qt not to crash\n", "",
+      {"wayland", nullptr, "wayland-9",
+       QStringLiteral("The Wayland connection broke. Did the compositor die?\n"), "",
        "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
       {"wayland", nullptr, "wayland-9",
-       "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"\n", "",
+       QStringLiteral("Creating a fake screen in order for Qt not to crash\n"), "",
+       "the Wayland display \"wayland-9\" (WAYLAND_DISPLAY) does not answer as a compositor"},
+      {"wayland", nullptr, "wayland-9",
+       QStringLiteral("Could not find the Qt platform plugin \"wayland\" in \"\"\n"), "",
        "Qt's Wayland platform (Debian package qt6-wayland), needed for the Wayland display "
        "\"wayland-9\" (WAYLAND_DISPLAY), is not installed"},
-      {"xcb;wayland", ":5", "wayland-9", QByteArray(xcbFailed) + waylandFailed, "",
+      {"xcb;wayland", ":5", "wayland-9", xcbFailed + waylandFailed, "",
        "cannot open the X display \":5\" (DISPLAY), and cannot connect to the Wayland display "
        "\"wayland-9\" (WAYLAND_DISPLAY)"},
       // One of the two without a reason of its own: Qt's words stand for both.
       {"xcb;wayland", ":5", "wayland-9", xcbFailed, "could not connect to display :5",
        "Qt's platform \"xcb;wayland\" cannot start: could not connect to display :5"},
-      {"eglfs", ":5", nullptr, "QStandardPaths: XDG_RUNTIME_DIR not set\n",
+      {"eglfs", ":5", nullptr, QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set\n"),
        "Could not find DRM device!",
        "Qt's platform \"eglfs\" cannot start: Could not find DRM device!"},
-      {"linuxfb", ":5", nullptr, "",
+      {"linuxfb", ":5", nullptr, QString(),
        "Unable to figure out framebuffer device.\nSpecify it manually.",
        "Qt's platform \"linuxfb\" cannot start: Unable to figure out framebuffer device. Specify "
        "it manually."},
-      {nullptr, ":5", nullptr, "Detected locale \"C\" with character encoding \"ANSI\"\n", "",
+      {nullptr, ":5", nullptr,
+       QStringLiteral("Detected locale \"C\" with character encoding \"ANSI\"\n"), "",
        "Qt's platform \"xcb\" cannot start: no reason given"},
   };
   for (const auto& row : rows) {
@@ -199,6 +196,13 @@ TEST(Startup, NoSessionBusIsLaunchedWhereTheSessionHasNone) {
   close(bus);
 }
 
+namespace {
+// Closes every descriptor but the standard three, as a program started by a desktop has them.
+void OnlyStandardDescriptors() {
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+}
+}  // namespace
+
 // Each in a child process of its own, whose limits it lowers: what ResourceShortage says, and the
 // soft limit after.
 TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCannot) {
@@ -208,33 +212,43 @@ TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCan
     int resource;
     rlim_t soft;
     rlim_t hard;
+    int alsoOpen;      // a descriptor open besides the standard three, or -1
     const char* said;  // a regular expression
   } rows[] = {
-      {RLIMIT_NOFILE, 20, 20,
-       R"(\[20 open files \(ulimit -n\) are too few: [0-9]+ are open already, and it needs 16 )"
-       R"(more\] soft 20)"},
-      {RLIMIT_NOFILE, 8, 4096, R"(\[\(nothing\)\] soft (1[6-9]|[2-9][0-9]))"},  // raised
-      {RLIMIT_NOFILE, 64, 64, R"(\[\(nothing\)\] soft 64)"},  // a moderate limit serves
-      {RLIMIT_AS, 100 * kMiB, 100 * kMiB,
+      // 16 descriptors beyond those open: 3 and 16 take the numbers below 19.
+      {RLIMIT_NOFILE, 18, 18, -1,
+       R"(\[18 open files \(ulimit -n\) are too few: 3 are open already, and it needs 16 )"
+       R"(more\] soft 18)"},
+      {RLIMIT_NOFILE, 19, 19, -1, R"(\[\(nothing\)\] soft 19)"},
+      {RLIMIT_NOFILE, 20, 20, -1, R"(\[\(nothing\)\] soft 20)"},
+      // One more open, above the free numbers: the 16 end a number later.
+      {RLIMIT_NOFILE, 19, 19, 10,
+       R"(\[19 open files \(ulimit -n\) are too few: 4 are open already, and it needs 16 )"
+       R"(more\] soft 19)"},
+      {RLIMIT_NOFILE, 8, 4096, 10, R"(\[\(nothing\)\] soft 20)"},  // raised as far as needed
+      {RLIMIT_NOFILE, 64, 64, -1, R"(\[\(nothing\)\] soft 64)"},
+      {RLIMIT_AS, 100 * kMiB, 100 * kMiB, -1,
        R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
        R"(104857600)"},
-      {RLIMIT_AS, 100 * kMiB, 192 * kMiB,
+      {RLIMIT_AS, 100 * kMiB, 192 * kMiB, -1,
        R"(\[\(nothing\)\] soft 201326592)"},  // the hard at the need
-      {RLIMIT_AS, 100 * kMiB, 192 * kMiB - 1,
+      {RLIMIT_AS, 100 * kMiB, 192 * kMiB - 1, -1,
        R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
        R"(104857600)"},
-      {RLIMIT_DATA, 16 * kMiB, 16 * kMiB,
+      {RLIMIT_DATA, 16 * kMiB, 16 * kMiB, -1,
        R"(\[16 MiB of data \(ulimit -d\) are too little: it needs 64 MiB\] soft 16777216)"},
-      {RLIMIT_STACK, 64 * kKiB, 64 * kKiB,
+      {RLIMIT_STACK, 64 * kKiB, 64 * kKiB, -1,
        R"(\[64 KiB of stack \(ulimit -s\) are too little: it needs 256 KiB\] soft 65536)"},
-      {RLIMIT_STACK, 64 * kKiB, 256 * kKiB, R"(\[\(nothing\)\] soft 262144)"},
-      {RLIMIT_STACK, 16 * kKiB, RLIM_INFINITY, R"(\[\(nothing\)\] soft 262144)"},
+      {RLIMIT_STACK, 64 * kKiB, 256 * kKiB, -1, R"(\[\(nothing\)\] soft 262144)"},
+      {RLIMIT_STACK, 16 * kKiB, RLIM_INFINITY, -1, R"(\[\(nothing\)\] soft 262144)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);
     if ((row.resource == RLIMIT_AS || row.resource == RLIMIT_DATA) && kAddressSanitizer) continue;
     EXPECT_EXIT(
         {
+          OnlyStandardDescriptors();
+          if (row.alsoOpen >= 0 && dup2(STDIN_FILENO, row.alsoOpen) != row.alsoOpen) std::_Exit(3);
           rlimit limit{};
           limit.rlim_cur = row.soft;
           limit.rlim_max = row.hard;
@@ -259,20 +273,6 @@ std::string Whole(const std::string& text) {
     expression += c;
   }
   return expression + "$";
-}
-
-// Whether a child ended with the status `status`, by exit or by a signal.
-testing::ExitedWithCode Exited(int status) {
-  return testing::ExitedWithCode(status);
-}
-
-// Recurses until the stack runs out.
-volatile int bottom = -1;
-int Deeper(int depth) {
-  if (depth == bottom) return 0;
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(depth);
-  return Deeper(depth + 1) + frame[0];
 }
 
 // The program's name as a desktop starts it: by its path.
@@ -303,90 +303,7 @@ void StartQt() {
   MakeQtApplication();
   startup::Started();
 }
-}  // namespace
 
-// Every way the program can end while standard error is held, in a child process that writes on
-// it first: what was written comes out whole and in its order, then the program's line, if any,
-// and the ending keeps its status.
-TEST(EndingDeathTest, WhatWasHeldComesOutOnEveryEndingWithItsStatus) {
-  const char* held = "from Qt\nfrom a library\n";
-  const auto hold = [held] {
-    ending::Hold(kPath);
-    std::fputs("from Qt\n", stderr);
-    const ssize_t written = write(STDERR_FILENO, "from a library\n", 15);
-    static_cast<void>(written);
-  };
-  EXPECT_EXIT(
-      {
-        hold();
-        ending::End(2, QStringLiteral("lost the connection"));
-      },
-      Exited(2), Whole(std::string(held) + "Poisel: lost the connection\n"));
-  EXPECT_EXIT(
-      {
-        hold();
-        ending::End(1, QStringLiteral("needs a graphical session"), ending::HeldText::kDropped);
-      },
-      Exited(1), Whole("Poisel: needs a graphical session\n"));
-  EXPECT_EXIT(
-      {
-        hold();
-        std::exit(3);  // as Xlib does where the X connection breaks
-      },
-      Exited(3), Whole(held));
-  EXPECT_EXIT(
-      {
-        hold();
-        std::abort();  // as a failed assertion does
-      },
-      testing::KilledBySignal(SIGABRT), Whole(held));
-  EXPECT_EXIT(
-      {
-        hold();
-        // An exception no one catches: the runtime's own account of it comes out too.
-        std::thread([] {
-          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                  "thread");
-        }).join();
-      },
-      testing::KilledBySignal(SIGABRT),
-      Whole(std::string(held) +
-            "terminate called after throwing an instance of 'std::system_error'\n"
-            "  what():  thread: Resource temporarily unavailable\n"));
-  EXPECT_EXIT(
-      {
-        hold();
-        raise(SIGSEGV);
-      },
-      testing::KilledBySignal(SIGSEGV), Whole(held));
-  EXPECT_EXIT(
-      {
-        hold();
-        raise(SIGBUS);
-      },
-      testing::KilledBySignal(SIGBUS), Whole(held));
-  EXPECT_EXIT(
-      {
-        hold();
-        std::_Exit(Deeper(0));
-      },
-      testing::KilledBySignal(SIGSEGV), Whole(held));
-}
-
-TEST(EndingDeathTest, ReleasedOnceWhatWasHeldGoesOutOnceAndLaterWritesGoStraightOut) {
-  EXPECT_EXIT(
-      {
-        ending::Hold(kPath);
-        std::fputs("kept\ndropped\nkept too\n", stderr);
-        ending::Release(5, 13);
-        std::fputs("later\n", stderr);
-        std::exit(4);
-      },
-      Exited(4), Whole("kept\nkept too\nlater\n"));
-  EXPECT_EXIT(ending::End(0), Exited(0), Whole(""));  // nothing held, no line: the loop's end
-}
-
-namespace {
 // Makes standard error a pipe whose reader has gone, as a launcher's logger that ended leaves it.
 void ReaderGone() {
   int ends[2];
@@ -396,36 +313,23 @@ void ReaderGone() {
 }
 }  // namespace
 
-// Such a pipe takes nothing: the ending keeps its status, and a start that held nothing goes on.
+// Such a pipe takes nothing: the program's ending keeps its status.
 TEST(EndingDeathTest, AStandardErrorWhoseReaderHasGoneLeavesTheStatus) {
   EXPECT_EXIT(
       {
         ReaderGone();
+        startup::BeforeQtStarts(kPath);
         ending::End(2, QStringLiteral("lost the connection to the X display"));
       },
-      Exited(2), "");
-  EXPECT_EXIT(
-      {
-        ReaderGone();
-        ending::Hold(kPath);
-        ending::End(1, QStringLiteral("needs a graphical session"), ending::HeldText::kDropped);
-      },
-      Exited(1), "");
-  EXPECT_EXIT(
-      {
-        ReaderGone();
-        ending::Hold(kPath);
-        ending::Release();
-        std::_Exit(4);
-      },
-      Exited(4), "");
+      testing::ExitedWithCode(2), "");
 }
 
 // A write to a connection whose other end has gone, as the display's once the display is lost,
-// fails, on any thread, and the program goes on to say what happened.
+// fails, on any thread, and the program goes on to say what happened; a child it starts has the
+// broken pipe's default again.
 TEST(EndingDeathTest, AWriteToAConnectionThatHasGoneFailsWithoutEndingTheProgram) {
   const auto writeToGone = [] {
-    ending::Hold(kPath);
+    startup::BeforeQtStarts(kPath);
     std::thread writer([] {
       int ends[2];
       if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) std::_Exit(3);
@@ -435,16 +339,30 @@ TEST(EndingDeathTest, AWriteToAConnectionThatHasGoneFailsWithoutEndingTheProgram
     });
     writer.join();
   };
-  EXPECT_EXIT(writeToGone(), Exited(2), "^Poisel: the write failed\n$");
+  EXPECT_EXIT(writeToGone(), testing::ExitedWithCode(2), "^Poisel: the write failed\n$");
+  const auto startChild = [] {
+    startup::BeforeQtStarts(kPath);
+    const pid_t child = fork();
+    if (child == 0) {
+      struct sigaction now {};
+      sigaction(SIGPIPE, nullptr, &now);
+      std::_Exit(now.sa_handler == SIG_DFL ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ending::End(2, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QStringLiteral("the default")
+                                                                 : QStringLiteral("ignored"));
+  };
+  EXPECT_EXIT(startChild(), testing::ExitedWithCode(2), "^Poisel: the default\n$");
 }
 
 TEST(EndingDeathTest, TwoThreadsEndingAtOnceGiveOneLine) {
   const auto endTwice = [] {
-    ending::Hold(kPath);
+    ending::Name(kPath);
     std::thread other([] { ending::End(2, QStringLiteral("second")); });
     ending::End(2, QStringLiteral("first"));
   };
-  EXPECT_EXIT(endTwice(), Exited(2), "^Poisel: (first|second)\n$");
+  EXPECT_EXIT(endTwice(), testing::ExitedWithCode(2), "^Poisel: (first|second)\n$");
 }
 
 // Qt started in a child process, on its offscreen platform, as the program starts it.
@@ -476,12 +394,117 @@ TEST_F(QtStartDeathTest, AGoodStartWritesWhatWasSaidInItsOrderAsQtPrintsIt) {
         qCInfo(category) << "after the start";
         std::_Exit(0);
       },
-      Exited(0),
+      testing::ExitedWithCode(0),
       Whole("[startup.test] first\na library's\n[startup.test] third\n"
             "[startup.test] after the start\n"));
 }
 
-TEST_F(QtStartDeathTest, AFatalMessageWhileQtStartsIsOneLineWithTheProgramsName) {
+// However a start ends before it is done (the player's Ctrl-C while a display does not answer, a
+// library that exits, a failed assertion), what Qt and the libraries said is on standard error
+// already, and the ending keeps its status.
+TEST_F(QtStartDeathTest, WhatWasSaidStaysHoweverTheStartEnds) {
+  const std::string said =
+      "Unknown scale factor rounding policy: nonsense\\. Supported values are: [^\n]*\n"
+      "a library's\n";
+  const auto start = [] {
+    OffscreenStart();
+    qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "nonsense");
+    startup::BeforeQtStarts(kPath);
+    MakeQtApplication();
+    const ssize_t written = write(STDERR_FILENO, "a library's\n", 12);
+    static_cast<void>(written);
+  };
+  EXPECT_EXIT(
+      {
+        start();
+        raise(SIGINT);
+      },
+      testing::KilledBySignal(SIGINT), "^" + said + "$");
+  EXPECT_EXIT(
+      {
+        start();
+        raise(SIGTERM);
+      },
+      testing::KilledBySignal(SIGTERM), "^" + said + "$");
+  EXPECT_EXIT(
+      {
+        start();
+        _exit(5);
+      },
+      testing::ExitedWithCode(5), "^" + said + "$");
+  EXPECT_EXIT(
+      {
+        start();
+        std::quick_exit(6);
+      },
+      testing::ExitedWithCode(6), "^" + said + "$");
+  EXPECT_EXIT(
+      {
+        start();
+        std::exit(3);
+      },
+      testing::ExitedWithCode(3), "^" + said + "$");
+  EXPECT_EXIT(
+      {
+        start();
+        std::abort();
+      },
+      testing::KilledBySignal(SIGABRT), "^" + said + "$");
+}
+
+// Limits that a plain Qt program plays within: nothing of the start counts against them.
+TEST_F(QtStartDeathTest, AStartWithinLimitsAPlainQtProgramPlaysWithinPlays) {
+  EXPECT_EXIT(
+      {
+        // A file-size limit that the debug output, written as it comes, never meets.
+        OffscreenStart();
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        qputenv("QT_LOGGING_RULES", "*.debug=true");
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 1024;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+        StartQt();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        OnlyStandardDescriptors();
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 20;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(3);
+        StartQt();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A standard descriptor closed at start is the null device after the start, not one of Qt's
+// descriptors that took its number.
+TEST_F(QtStartDeathTest, AClosedStandardDescriptorIsTheNullDevice) {
+  EXPECT_EXIT(
+      {
+        OffscreenStart();
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
+        StartQt();
+        int null = 0;
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+          char target[64] = {};
+          const std::string link = "/proc/self/fd/" + std::to_string(fd);
+          if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+              std::strcmp(target, "/dev/null") == 0)
+            ++null;
+        }
+        std::_Exit(null);
+      },
+      testing::ExitedWithCode(3), "");
+}
+
+TEST_F(QtStartDeathTest, AFatalMessageWhileQtStartsIsTheProgramsLineAfterWhatQtSaid) {
   EXPECT_EXIT(
       {
         OffscreenStart();
@@ -490,8 +513,9 @@ TEST_F(QtStartDeathTest, AFatalMessageWhileQtStartsIsOneLineWithTheProgramsName)
         StartQt();
         std::_Exit(0);
       },
-      Exited(1),
-      Whole("Poisel: needs a graphical session, but Qt's platform \"no-such\" cannot start: Could "
+      testing::ExitedWithCode(1),
+      Whole("qt.qpa.plugin: Could not find the Qt platform plugin \"no-such\" in \"\"\n"
+            "Poisel: needs a graphical session, but Qt's platform \"no-such\" cannot start: Could "
             "not find the Qt platform plugin \"no-such\" in \"\"\n"));
 }
 
@@ -506,7 +530,6 @@ TEST_F(QtStartDeathTest, AWarningMadeFatalWhileQtStartsIsPrintedBeforeTheAbort) 
       },
       testing::KilledBySignal(SIGABRT), Whole("a warning made fatal\n"));
 }
-
 TEST_F(QtStartDeathTest, AThreadThatCannotStartIsOneLine) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs more address space than any limit";
   EXPECT_EXIT(
@@ -522,7 +545,7 @@ TEST_F(QtStartDeathTest, AThreadThatCannotStartIsOneLine) {
         thread.start();
         std::_Exit(0);
       },
-      Exited(1),
+      testing::ExitedWithCode(1),
       Whole("Poisel: cannot start a thread (Resource temporarily unavailable): too little "
             "memory, or too many processes\n"));
 }
@@ -561,7 +584,7 @@ TEST_F(QtStartDeathTest, APixelRatioNoUsableWindowCanBeDrawnAtIsOneLine) {
           StartQt();
           std::_Exit(0);
         },
-        Exited(row.line ? 1 : 0),
+        testing::ExitedWithCode(row.line ? 1 : 0),
         Whole(row.line ? std::string("Poisel: ") + row.line + "\n" : std::string()));
   }
 }
@@ -594,6 +617,6 @@ TEST_F(QtStartDeathTest, TheUsersOwnPlatformIsKeptInAWaylandSession) {
                              ? "[" + qEnvironmentVariable("QT_QPA_PLATFORM") + "]"
                              : QStringLiteral("[(not set)]"));
         },
-        Exited(0), Whole(std::string("Poisel: [") + row.tried + "]\n"));
+        testing::ExitedWithCode(0), Whole(std::string("Poisel: [") + row.tried + "]\n"));
   }
 }

@@ -62,6 +62,7 @@ void TForm1::FormCreate(QObject*) {
   forms::Randomize();
   Model = NewModel();
   Elapsed = 0;
+  FormatSettings = forms::GetFormatSettings();
   Fallen = false;
 }
 
@@ -95,8 +96,9 @@ void TForm1::DrawPendulum() {
   const double c = std::cos(ViewAngle);
 
   canvas.FillRect(kClockStrip.left, kClockStrip.top, kClockStrip.right, kClockStrip.bottom);
-  canvas.TextOut(kClockX, kClockY,
-                 forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths));
+  canvas.TextOut(
+      kClockX, kClockY,
+      forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths, FormatSettings));
 
   canvas.SetBrushColor(kRed);
   canvas.SetPenColor(kRed);
@@ -129,6 +131,7 @@ void TForm1::ImageClick(QObject*) {
   // The restart picture shows the new game's start: its tilt and a clock at 0.
   ViewAngle = Model->Angle;
   Elapsed = 0;
+  FormatSettings = forms::GetFormatSettings();
   Fallen = false;
   forms::Canvas& canvas = Image->GetCanvas();
   canvas.SetBrushColor(kWhite);

@@ -10,6 +10,7 @@
 #include "Form.h"
 #include "Image.h"
 #include "Poisel.h"
+#include "Runtime.h"
 #include "Timer.h"
 
 class TForm1 : public forms::Form {
@@ -28,6 +29,8 @@ class TForm1 : public forms::Form {
   double Elapsed = 0;      // s of simulated time with the link up
   bool Fallen = false;     // the link has swung down in this game
   bool Drawn = false;      // a picture of the game has been drawn
+  // The clock's number format: the regional settings as they stood when the game began.
+  forms::FormatSettings FormatSettings;
 
   void FormCreate(QObject* Sender);
   void Timer1Timer(QObject* Sender);

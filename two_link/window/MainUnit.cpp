@@ -76,6 +76,7 @@ void TForm1::FormCreate(QObject*) {
   forms::Randomize();
   Model = NewModel();
   Elapsed = 0;
+  FormatSettings = forms::GetFormatSettings();
   Fallen = false;
 }
 
@@ -108,8 +109,9 @@ void TForm1::DrawPendulum() {
   const int r = CartRadius;
 
   canvas.FillRect(kClockStrip.left, kClockStrip.top, kClockStrip.right, kClockStrip.bottom);
-  canvas.TextOut(kClockX, kClockY,
-                 forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths));
+  canvas.TextOut(
+      kClockX, kClockY,
+      forms::FloatToStr(forms::Round(Elapsed * kHundredths) / kHundredths, FormatSettings));
 
   canvas.SetBrushColor(kRed);
   canvas.SetPenColor(kRed);
@@ -151,6 +153,7 @@ void TForm1::ImageClick(QObject*) {
   ViewAngle1 = Model->Angle1;
   ViewAngle2 = Model->Angle2;
   Elapsed = 0;
+  FormatSettings = forms::GetFormatSettings();
   Fallen = false;
   forms::Canvas& canvas = Image->GetCanvas();
   canvas.SetBrushColor(kWhite);

@@ -9,6 +9,7 @@
 
 #include "Form.h"
 #include "Image.h"
+#include "Runtime.h"
 #include "Tandril.h"
 #include "Timer.h"
 
@@ -30,6 +31,8 @@ class TForm1 : public forms::Form {
   double Elapsed = 0;      // s of simulated time with both links up
   bool Fallen = false;     // a link has swung down in this game
   bool Drawn = false;      // a picture of the game has been drawn
+  // The clock's number format: the regional settings as they stood when the game began.
+  forms::FormatSettings FormatSettings;
 
   void FormCreate(QObject* Sender);
   void Timer1Timer(QObject* Sender);
