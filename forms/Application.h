@@ -28,7 +28,8 @@ class Application {
  private:
   int argc_ = 1;
   char* argv_[2];
-  // Made in the constructor, once the platform is chosen and Qt's messages are held.
+  // Made in the constructor, once the platform is chosen and Qt's messages pass through the
+  // start-up's handler.
   std::unique_ptr<QApplication> app_;
 };
 

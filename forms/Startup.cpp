@@ -245,15 +245,22 @@ std::optional<QString> ResourceShortage() {
           .arg(needed - kFreeDescriptors)
           .arg(kFreeDescriptors);
   }
+  // Below these a start crashes (SIGSEGV, GLib's SIGTRAP), aborts (std::bad_alloc) or plays
+  // with no picture; a start just above what it needs prints nothing. The need measured on
+  // Debian 12, 13 and unstable, either game: at most 105.5 MiB of address space at pixel ratio 1
+  // and 113 MiB at 2, 21.5 MiB of data and 96 KiB of stack; the bounds are about 1.3, 1.5 and 2
+  // times that, for what was not measured (Wayland's buffers, larger ratios, later libraries),
+  // and the stack's the most, as its need depends on the path a start takes through them. The
+  // descriptors' 16 are about 3 times the 5 or 6 measured.
   const struct {
     int resource;
     rlim_t needed;
     rlim_t unit;
     const char* unitName;
     const char* what;
-  } sizes[] = {{RLIMIT_AS, 192 * kMiB, kMiB, "MiB", "of address space (ulimit -v)"},
-               {RLIMIT_DATA, 64 * kMiB, kMiB, "MiB", "of data (ulimit -d)"},
-               {RLIMIT_STACK, 256 * kKiB, kKiB, "KiB", "of stack (ulimit -s)"}};
+  } sizes[] = {{RLIMIT_AS, 144 * kMiB, kMiB, "MiB", "of address space (ulimit -v)"},
+               {RLIMIT_DATA, 32 * kMiB, kMiB, "MiB", "of data (ulimit -d)"},
+               {RLIMIT_STACK, 192 * kKiB, kKiB, "KiB", "of stack (ulimit -s)"}};
   for (const auto& limit : sizes)
     if (!Raised(limit.resource, limit.needed))
       return QStringLiteral("%1 %2 %3 are too little: it needs %4 %2")

@@ -21,7 +21,7 @@
 
 namespace forms::startup {
 
-// Settles everything before Qt starts; ends the program with one line and status 1 where the
+// Settles everything before Qt starts; ends the program with its line and status 1 where the
 // resource limits cannot serve.
 void BeforeQtStarts(const char* programName);
 // Qt's application object exists. Where its platform has no screen, or gives the window a pixel

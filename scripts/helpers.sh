@@ -37,6 +37,15 @@ fail() {
   exit 1
 }
 
+# Whether the file $1, a game's standard error, ends with the game's line: one line of its own that
+# begins with the game's name ($2, a path or a name) and then holds $3 (a grep pattern), whatever
+# Qt and the libraries below it said above it.
+ends_with_game_line() {
+  local name
+  name=$(basename "$2")
+  (($(grep -c "^$name: " "$1") == 1)) && tail -n 1 "$1" | grep -q -- "^$name: .*$3"
+}
+
 # Whether process $1 has ended: gone, or a zombie that its parent has yet to wait for.
 process_ended() {
   ! kill -0 "$1" 2>/dev/null || ps -o stat= -p "$1" | grep -q Z

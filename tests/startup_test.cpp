@@ -228,19 +228,19 @@ TEST(StartupDeathTest, ResourceLimitsAreRaisedWhereTheyCanBeAndNamedWhereTheyCan
       {RLIMIT_NOFILE, 8, 4096, 10, R"(\[\(nothing\)\] soft 20)"},  // raised as far as needed
       {RLIMIT_NOFILE, 64, 64, -1, R"(\[\(nothing\)\] soft 64)"},
       {RLIMIT_AS, 100 * kMiB, 100 * kMiB, -1,
-       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
+       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 144 MiB\] soft )"
        R"(104857600)"},
-      {RLIMIT_AS, 100 * kMiB, 192 * kMiB, -1,
-       R"(\[\(nothing\)\] soft 201326592)"},  // the hard at the need
-      {RLIMIT_AS, 100 * kMiB, 192 * kMiB - 1, -1,
-       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 192 MiB\] soft )"
+      {RLIMIT_AS, 100 * kMiB, 144 * kMiB, -1,
+       R"(\[\(nothing\)\] soft 150994944)"},  // the hard at the need
+      {RLIMIT_AS, 100 * kMiB, 144 * kMiB - 1, -1,
+       R"(\[100 MiB of address space \(ulimit -v\) are too little: it needs 144 MiB\] soft )"
        R"(104857600)"},
       {RLIMIT_DATA, 16 * kMiB, 16 * kMiB, -1,
-       R"(\[16 MiB of data \(ulimit -d\) are too little: it needs 64 MiB\] soft 16777216)"},
+       R"(\[16 MiB of data \(ulimit -d\) are too little: it needs 32 MiB\] soft 16777216)"},
       {RLIMIT_STACK, 64 * kKiB, 64 * kKiB, -1,
-       R"(\[64 KiB of stack \(ulimit -s\) are too little: it needs 256 KiB\] soft 65536)"},
-      {RLIMIT_STACK, 64 * kKiB, 256 * kKiB, -1, R"(\[\(nothing\)\] soft 262144)"},
-      {RLIMIT_STACK, 16 * kKiB, RLIM_INFINITY, -1, R"(\[\(nothing\)\] soft 262144)"},
+       R"(\[64 KiB of stack \(ulimit -s\) are too little: it needs 192 KiB\] soft 65536)"},
+      {RLIMIT_STACK, 64 * kKiB, 256 * kKiB, -1, R"(\[\(nothing\)\] soft 196608)"},
+      {RLIMIT_STACK, 16 * kKiB, RLIM_INFINITY, -1, R"(\[\(nothing\)\] soft 196608)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);

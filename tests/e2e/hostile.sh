@@ -3,11 +3,13 @@
 # with no session bus (on a system where libdbus would launch one), sockets named as the Wayland
 # display that are no compositor (an X server's, a session bus's), an X display that wants a
 # cookie the game lacks, and limits on file descriptors, memory and stack too small to start with.
-# Each must end in one plain line and status 1, soon; where there is no bus, the game plays, and
-# nothing is launched or written. Where the server has stopped, the game waits as long as it does,
+# Each must end with one plain line of the game's own, last, and status 1, soon; where there is no
+# bus, the game plays, and nothing is launched or written. Where the server has stopped, the game waits as long as it does,
 # and ends with it.
 # A library below Qt that exits, aborts or crashes while Qt starts (the library FAULTS, preloaded)
 # ends the game at once with its own status, and what was written meanwhile reaches the player.
+# The servers never reset: a server that resets when its last client leaves (xdotool, polling)
+# drops a connection that a game makes meanwhile.
 # Usage: hostile.sh PROGRAM FAULTS
 set -euo pipefail
 
@@ -16,7 +18,7 @@ source "$(dirname "$0")/../../scripts/helpers.sh"
 open_session_folder
 mkdir -m 700 "$work/home" "$work/runtime"
 
-Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 session_pids+=($!)
 within 100 test -s "$work/display" || fail "Xvfb did not start"
 display=$(cat "$work/display")
@@ -26,21 +28,21 @@ export DISPLAY=":$display"
 # Qt 6.8 says so on standard error), as a fresh session would start it: "${alone[@]}" COMMAND.
 alone=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8)
 
-# Runs the game alone; sets status, elapsed (in ms) and lines, and what it wrote in $work/err.
+# Runs the game alone; sets status and elapsed (in ms), and what it wrote in $work/err.
 run_alone() {
   local begin
   begin=$(date +%s%N)
   status=0
   "${alone[@]}" "$@" >"$work/out" 2>"$work/err" || status=$?
   elapsed=$((($(date +%s%N) - begin) / 1000000))
-  lines=$(wc -l <"$work/err")
 }
 
-# Checks the last start: status 1, one line saying `words`, nothing on its output, within `ms`.
-expect_one_line() {
+# Checks the last start: status 1, the game's line saying `words` last, nothing on its output,
+# within `ms`.
+expect_game_line() {
   local name=$1 words=$2 ms=$3
   ((status == 1)) || fail "$name: status $status: $(cat "$work/err")"
-  { ((lines == 1)) && grep -q -- "$words" "$work/err"; } || fail "$name: wrote $(cat "$work/err")"
+  ends_with_game_line "$work/err" "$game" "$words" || fail "$name: wrote $(cat "$work/err")"
   [[ ! -s "$work/out" ]] || fail "$name: wrote on its output: $(cat "$work/out")"
   ((elapsed <= ms)) || fail "$name: took $elapsed ms"
 }
@@ -58,7 +60,7 @@ within 100 test -S "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
 for socket in "/tmp/.X11-unix/X$display" "$work/bus"; do
   for _ in $(seq 20); do
     run_alone WAYLAND_DISPLAY="$socket" "$game"
-    expect_one_line "WAYLAND_DISPLAY=$socket" "the Wayland display \"$socket\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
+    expect_game_line "WAYLAND_DISPLAY=$socket" "the Wayland display \"$socket\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
   done
   echo "WAYLAND_DISPLAY=$socket, 20 starts: status 1, '$(cat "$work/err")', the last in $elapsed ms"
 done
@@ -69,7 +71,20 @@ kill -STOP "$bus_pid"
 "${alone[@]}" WAYLAND_DISPLAY="$work/bus" "$game" >"$work/out" 2>"$work/err" &
 waiting=$!
 session_pids+=("$waiting")
-sleep 25
+# Another, with a setting Qt warns of, is ended by the player while it waits: what Qt said stays.
+"${alone[@]}" WAYLAND_DISPLAY="$work/bus" QT_SCALE_FACTOR_ROUNDING_POLICY=nonsense "$game" \
+  >"$work/out-ended" 2>"$work/err-ended" &
+ended=$!
+session_pids+=("$ended")
+sleep 2
+kill -TERM "$ended"
+status=0
+wait "$ended" || status=$?
+((status == 143)) || fail "a stopped server, the player's SIGTERM: status $status"
+grep -q "^Unknown scale factor rounding policy: nonsense" "$work/err-ended" ||
+  fail "a stopped server, the player's SIGTERM: wrote '$(cat "$work/err-ended")'"
+echo "a stopped server, the player's SIGTERM at 2 s: status 143, Qt's warning kept"
+sleep 23
 process_ended "$waiting" && fail "a stopped server: the game did not wait: $(cat "$work/err")"
 [[ ! -s "$work/err" ]] || fail "a stopped server: wrote $(cat "$work/err") while waiting"
 begin=$(date +%s%N)
@@ -78,19 +93,20 @@ wait "$bus_pid" 2>/dev/null || true
 status=0
 wait "$waiting" || status=$?
 elapsed=$((($(date +%s%N) - begin) / 1000000))
-lines=$(wc -l <"$work/err")
-expect_one_line "a stopped server, once it ended" "the Wayland display \"$work/bus\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
+expect_game_line "a stopped server, once it ended" "the Wayland display \"$work/bus\" (WAYLAND_DISPLAY) does not answer as a compositor" 1000
 echo "a stopped server: waited 25 s, then ended with the server in $elapsed ms with status 1, '$(cat "$work/err")'"
 
 # An X display that wants a cookie (the server takes every cookie in its file, whatever display
 # each names).
 xauth -q -f "$work/cookies" add :0 . "$(mcookie)" 2>/dev/null
-Xvfb -displayfd 3 -nolisten tcp -auth "$work/cookies" 3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/cookies" 3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
 session_pids+=($!)
 within 100 test -s "$work/display-auth" || fail "Xvfb with a cookie did not start"
 run_alone DISPLAY=":$(cat "$work/display-auth")" "$game"
-expect_one_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY): Authorization required" 1000
-echo "a display that wants a cookie: status 1, '$(cat "$work/err")'"
+expect_game_line "a display that wants a cookie" "cannot open the X display \":$(cat "$work/display-auth")\" (DISPLAY)$" 1000
+# The server's refusal, as Xlib tells it, stands above.
+grep -q "^Authorization required" "$work/err" || fail "a display that wants a cookie: wrote $(cat "$work/err")"
+echo "a display that wants a cookie: status 1, '$(tr '\n' '|' <"$work/err")'"
 
 for fault in "exit|3|" "abort|134|connect_fault: the connection fails" \
   "segv|139|connect_fault: the connection fails"; do
@@ -105,7 +121,7 @@ done
 # Limits too low to start with, hard and soft alike.
 for limit in "-n 8" "-v 102400" "-d 16384" "-s 64"; do
   run_alone DISPLAY="$DISPLAY" /bin/bash -c "ulimit $limit && exec $(printf %q "$game")"
-  expect_one_line "ulimit $limit" "cannot start: .* (ulimit ${limit% *})" 1000
+  expect_game_line "ulimit $limit" "cannot start: .* (ulimit ${limit% *})" 1000
   echo "ulimit $limit: status 1, '$(cat "$work/err")'"
 done
 

@@ -2,9 +2,9 @@
 # Starts a game where no display can be used: none set, an X display with no server, a Wayland
 # socket that is not there, both, a platform Qt does not have, platforms whose device is not there
 # (a DRM device for eglfs, a framebuffer for linuxfb, where the machine has none). Each time it
-# must print one plain line naming the setting it looked at (or giving Qt's own words, where the
-# display is not what failed) and exit with status 1, without aborting and without Qt's advice to
-# reinstall.
+# must end with one plain line of its own, after what Qt said, naming the setting it looked at (or
+# giving Qt's own words, where the display is not what failed) and exit with status 1, without
+# aborting and without Qt's advice to reinstall.
 # Usage: nodisplay.sh PROGRAM
 set -euo pipefail
 
@@ -34,9 +34,9 @@ for case in "${cases[@]}"; do
     >"$work/out" 2>"$work/err" || status=$?
   ((status == 1)) || fail "$name: status $status: $(cat "$work/err")"
   [[ ! -s "$work/out" ]] || fail "$name: wrote on its output: $(cat "$work/out")"
-  (($(wc -l <"$work/err") == 1)) || fail "$name: not one line: $(cat "$work/err")"
-  grep -q "needs a graphical session" "$work/err" || fail "$name: $(cat "$work/err")"
-  grep -q "$setting" "$work/err" || fail "$name: does not name $setting: $(cat "$work/err")"
+  ends_with_game_line "$work/err" "$game" "needs a graphical session" ||
+    fail "$name: not the game's line last: $(cat "$work/err")"
+  tail -n 1 "$work/err" | grep -q "$setting" || fail "$name: does not name $setting: $(cat "$work/err")"
   ! grep -qi reinstall "$work/err" || fail "$name: $(cat "$work/err")"
-  echo "$name: status 1, '$(cat "$work/err")'"
+  echo "$name: status 1, '$(tail -n 1 "$work/err")'"
 done
