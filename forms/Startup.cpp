@@ -2,7 +2,6 @@
 #include "Startup.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +167,8 @@ constexpr rlim_t kMiB = 1 << 20;
 // Counting the open descriptors is only worth it where the limit could be short.
 constexpr rlim_t kPlentyOfDescriptors = 4096;
 
+void LetBe(int) {}
+
 void OutOfMemory() {
   ending::End(1, QStringLiteral("ran out of memory"));
 }
@@ -288,10 +289,13 @@ void BeforeQtStarts(const char* programName) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) break;
   // A write to the display's connection once it is lost fails, where SIGPIPE would end the
-  // program without a word: the loss is told. A child (the session bus that libdbus may launch)
-  // gets the default back, as it would have had it from its parent.
-  std::signal(SIGPIPE, SIG_IGN);
-  pthread_atfork(nullptr, nullptr, [] { std::signal(SIGPIPE, SIG_DFL); });
+  // program without a word: the loss is told. The signal is caught and let be, not ignored: a
+  // caught signal has its default again in a program that a child runs (the session bus that
+  // libdbus may launch, however it starts it), where an ignored one would stay ignored.
+  struct sigaction brokenPipe {};
+  brokenPipe.sa_handler = LetBe;
+  brokenPipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &brokenPipe, nullptr);
   std::set_new_handler(OutOfMemory);
   if (const std::optional<QString> shortage = ResourceShortage())
     ending::End(1, "cannot start: " + *shortage);

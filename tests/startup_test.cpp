@@ -342,16 +342,11 @@ TEST(EndingDeathTest, AWriteToAConnectionThatHasGoneFailsWithoutEndingTheProgram
   EXPECT_EXIT(writeToGone(), testing::ExitedWithCode(2), "^Poisel: the write failed\n$");
   const auto startChild = [] {
     startup::BeforeQtStarts(kPath);
-    const pid_t child = fork();
-    if (child == 0) {
-      struct sigaction now {};
-      sigaction(SIGPIPE, nullptr, &now);
-      std::_Exit(now.sa_handler == SIG_DFL ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ending::End(2, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QStringLiteral("the default")
-                                                                 : QStringLiteral("ignored"));
+    // As a library starts a program: the shell sends itself the signal.
+    const int status = std::system("kill -PIPE $$");
+    ending::End(2, WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE
+                       ? QStringLiteral("the default")
+                       : QStringLiteral("not the default"));
   };
   EXPECT_EXIT(startChild(), testing::ExitedWithCode(2), "^Poisel: the default\n$");
 }
