@@ -18,6 +18,11 @@ namespace {
 const char* program = "";
 }  // namespace
 
+std::recursive_mutex& StandardError() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void Name(const char* programName) {
   const char* slash = std::strrchr(programName, '/');
   program = slash ? slash + 1 : programName;
@@ -28,6 +33,8 @@ void End(int status, const QString& line) {
   if (ending.test_and_set()) {
     for (;;) pause();
   }
+  // Held until the program has ended.
+  StandardError().lock();
   std::fflush(nullptr);
   if (!line.isEmpty()) {
     const QByteArray text = QByteArray(program) + (": " + line + '\n').toLocal8Bit();

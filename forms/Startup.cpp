@@ -27,6 +27,15 @@ struct Platforms {
   bool wayland = setting.contains(QLatin1String("wayland"));
 };
 
+// Qt's own handler, which the program's passes messages on to.
+QtMessageHandler previous = nullptr;
+
+// Passes a message on to Qt's own handler, whole, before any ending's line (Ending.h).
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::lock_guard lock(ending::StandardError());
+  previous(type, context, text);
+}
+
 // One message of Qt's, kept to be passed on as Qt would have passed it.
 struct Kept {
   QtMsgType type;
@@ -35,10 +44,10 @@ struct Kept {
   QString text;
   bool ofX11;
 
-  void Pass(QtMessageHandler handler) const {
+  void Pass() const {
     const QMessageLogContext context(file.constData(), line, function.constData(),
                                      category.constData());
-    handler(type, context, text);
+    PassOn(type, context, text);
   }
 };
 
@@ -47,9 +56,8 @@ struct Kept {
 // that broke, ends the program with its line and status 1 in place of Qt's advice to reinstall
 // (and its abort); later, a lost connection to the display ends it with status 2.
 struct QtMessages {
-  // Set before Qt starts, and never changed.
-  static inline QtMessageHandler previous = nullptr;
-  // X11 is tried before Wayland: the X11 platform's failure is no fault where Wayland serves.
+  // Set before Qt starts, and never changed: X11 is tried before Wayland: the X11 platform's
+  // failure is no fault where Wayland serves.
   static inline bool x11BeforeWayland = false;
 
   static inline std::mutex mutex;
@@ -97,7 +105,7 @@ struct QtMessages {
       }
     }
     if (wasStarting && failed) {
-      for (const Kept& message : before) message.Pass(previous);
+      for (const Kept& message : before) message.Pass();
       const bool advice = text.contains(QLatin1String("could be initialized"));
       ending::End(1,
                   "needs a graphical session, but " +
@@ -112,7 +120,7 @@ struct QtMessages {
     // there; Qt then asks for a bug report. The picture is drawn anew at the new ratio by the
     // next paint all the same, so the warning is no news for the player.
     if (text.startsWith(QLatin1String("The cached device pixel ratio value was stale"))) return;
-    if (!keep) previous(type, context, text);
+    if (!keep) PassOn(type, context, text);
   }
 };
 
@@ -319,28 +327,32 @@ void BeforeQtStarts(const char* programName) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb;wayland");
   const Platforms tried;
   QtMessages::x11BeforeWayland = tried.x11 && tried.wayland;
-  QtMessages::previous = qInstallMessageHandler(QtMessages::Handle);
+  previous = qInstallMessageHandler(QtMessages::Handle);
 }
 
 void Started() {
   const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
   const bool screens = !QGuiApplication::screens().isEmpty();
+  bool noScreen = false;
   QString said;
   QString words;
   std::vector<Kept> kept;
   {
     const std::lock_guard lock(QtMessages::mutex);
-    QtMessages::starting = false;
-    said.swap(QtMessages::said);
+    // Qt would abort at the first window, or show it nowhere: there is no screen at all (linuxfb
+    // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the
+    // display offers no output. The start has failed then, and a connection that breaks
+    // meanwhile is part of that failure, not a display lost in play.
+    noScreen =
+        !screens || (wayland && QtMessages::said.contains(QLatin1String("Creating a fake screen")));
+    if (!noScreen) QtMessages::starting = false;
+    said = QtMessages::said;
     words = QtMessages::words;
     kept.swap(QtMessages::kept);
   }
   for (const Kept& message : kept)
-    if (!(wayland && message.ofX11)) message.Pass(QtMessages::previous);
-  // Qt would abort at the first window, or show it nowhere: there is no screen at all (linuxfb
-  // with no framebuffer), or only the stand-in that Qt's Wayland platform makes where the display
-  // offers no output.
-  if (!screens || (wayland && said.contains(QLatin1String("Creating a fake screen"))))
+    if (!(wayland && message.ofX11)) message.Pass();
+  if (noScreen)
     ending::End(1, "needs a graphical session, but " + WhyNoSession(said, words) + " (no screen)");
   // The window opens on the primary screen, at its pixel ratio, whatever setting or desktop
   // gave that.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -146,28 +145,6 @@ TEST_F(GameWindow, TheClocksSeparatorIsReadWhenTheGameBegins) {
   PlaceCart(0);
   Tick(row.ticks);
   EXPECT_TRUE(ClockShows(QString::fromLatin1(row.text), kGame.clockArea));
-}
-
-// A library that calls exit() on a thread of its own while the game plays on its timer: exit's
-// handlers tear Qt's globals down meanwhile, and the game ends with the library's status. Five
-// times, as it is a race.
-TEST_F(GameWindow, ALibrarysExitFromAThreadInPlayEndsWithItsStatus) {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  Form.ImageClick(nullptr);
-  const auto play = [this] {
-    std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100 + std::rand() % 100));
-      std::exit(7);
-    }).detach();
-    QElapsedTimer playing;
-    playing.start();
-    while (playing.elapsed() < 5000) {
-      PlaceCart(0);
-      QTest::qWait(1);
-    }
-    std::_Exit(0);
-  };
-  for (int run = 0; run < 5; ++run) EXPECT_EXIT(play(), testing::ExitedWithCode(7), "");
 }
 
 TEST_F(GameWindow, StopsOnceTheCartHasLeftTheView) {

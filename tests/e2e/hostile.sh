@@ -109,7 +109,7 @@ grep -q "^Authorization required" "$work/err" || fail "a display that wants a co
 echo "a display that wants a cookie: status 1, '$(tr '\n' '|' <"$work/err")'"
 
 for fault in "exit|3|" "abort|134|connect_fault: the connection fails" \
-  "segv|139|connect_fault: the connection fails"; do
+  "segv|139|connect_fault: the connection fails" "_exit|5|connect_fault: the connection fails"; do
   IFS='|' read -r how want words <<<"$fault"
   run_alone DISPLAY="$DISPLAY" LD_PRELOAD="$faults" CONNECT_FAULT="$how" "$game" 2>/dev/null
   ((status == want)) || fail "CONNECT_FAULT=$how: status $status: $(cat "$work/err")"
