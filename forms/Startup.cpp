@@ -56,8 +56,8 @@ struct Kept {
 // that broke, ends the program with its line and status 1 in place of Qt's advice to reinstall
 // (and its abort); later, a lost connection to the display ends it with status 2.
 struct QtMessages {
-  // Set before Qt starts, and never changed: X11 is tried before Wayland: the X11 platform's
-  // failure is no fault where Wayland serves.
+  // Set before Qt starts, and never changed: whether X11 is tried before Wayland, where the X11
+  // platform's failure is no fault if Wayland serves.
   static inline bool x11BeforeWayland = false;
 
   static inline std::mutex mutex;
