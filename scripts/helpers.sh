@@ -57,10 +57,14 @@ pointer_at() {
 }
 
 # The number of an X display with no server: the first from 100 whose socket and lock file are
-# both absent.
+# both absent and whose abstract socket has no listener (a server whose /tmp is another, as the
+# host's is seen from a chroot, still answers there).
 free_x_display() {
   local n=100
-  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] ||
+    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix; do
+    n=$((n + 1))
+  done
   echo "$n"
 }
 
