@@ -350,8 +350,13 @@ void Started() {
     words = QtMessages::words;
     kept.swap(QtMessages::kept);
   }
-  for (const Kept& message : kept)
-    if (!(wayland && message.ofX11)) message.Pass();
+  // Where Wayland serves, the X11 platform's talk is dropped: its words, and what the plugin
+  // loader said between them (Qt 6.8's advice on a cursor library among it).
+  auto from = kept.cbegin();
+  if (wayland)
+    for (auto message = kept.cbegin(); message != kept.cend(); ++message)
+      if (message->ofX11) from = message + 1;
+  for (; from != kept.cend(); ++from) from->Pass();
   if (noScreen)
     ending::End(1, "needs a graphical session, but " + WhyNoSession(said, words) + " (no screen)");
   // The window opens on the primary screen, at its pixel ratio, whatever setting or desktop

@@ -10,7 +10,7 @@
 // message, and of a lost connection to the display or a thread that cannot start, and it drops
 // Qt's warning of a stale pixel ratio. Where X11 is tried before Wayland, it keeps what Qt says
 // from the X11 platform's first words until the start is decided, and drops the X11 platform's
-// words where Wayland serves. The handler's state is guarded by one mutex; nothing done under it
+// talk where Wayland serves. The handler's state is guarded by one mutex; nothing done under it
 // prints, calls Qt's own handler or ends the program. Messages go on to Qt's own handler under
 // standard error's lock (Ending.h), so that the program's line comes after them.
 #pragma once
