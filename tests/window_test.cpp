@@ -89,6 +89,7 @@ TEST_F(GameWindow, FallBandEdgesForEveryLink) {
 }
 
 TEST_F(GameWindow, ClockStopsAtTheTickThatFindsTheFall) {
+  PlaceCursor(kGame.cursorHome.x());  // a gentle drive, whatever the test before left
   const Link last = LinkOf(kLinks, Form);
   last.angle = kGame.toppling.angle;
   last.angVel = kGame.toppling.angVel;
