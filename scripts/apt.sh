@@ -5,7 +5,8 @@
 # put in, and its apt settings as mmdebstrap options.
 
 # The suite of the host's own release, as its package sources name it: its code name (bookworm,
-# trixie), or sid (or unstable) on unstable, whose os-release names the next release instead.
+# trixie), or sid (or unstable) on unstable, whose os-release names the next release instead, and
+# which may take experimental's packages besides.
 host_release() {
   local own suites
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -13,6 +14,8 @@ host_release() {
   suites=$(apt-get indextargets --format '$(RELEASE)' 'Created-By: Packages' | sort -u)
   if [[ -n "$own" ]] && grep -qx -- "$own" <<<"$suites"; then
     echo "$own"
+  elif grep -qxE 'sid|unstable' <<<"$suites"; then
+    grep -xE -m 1 'sid|unstable' <<<"$suites"
   else
     grep -v -m 1 -- - <<<"$suites"
   fi
@@ -39,13 +42,15 @@ host_apt_sources() {
 
 # mmdebstrap's options that give a new system the host's own apt settings (a proxy, whether a
 # snapshot's Release file may be past its date, ...): each apt.conf file that no package installed
-# and that runs no command. A package's files belong to the new system's own packages, and a hook
-# would run on this machine, where mmdebstrap runs apt.
+# and that runs no command. A package's files belong to the new system's own packages, and a
+# command would run on this machine, where mmdebstrap runs apt: a hook (the ...-Invoke lists,
+# Pre-Install-Pkgs) or the program that finds a proxy (Proxy-Auto-Detect), in any case, as apt
+# reads its option names.
 host_apt_settings() {
   local file
   for file in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
-    [[ -f "$file" ]] && ! dpkg-query -S "$file" >/dev/null 2>&1 && ! grep -q 'Invoke' "$file" &&
-      echo "--aptopt=$file"
+    [[ -f "$file" ]] && ! dpkg-query -S "$file" >/dev/null 2>&1 &&
+      ! grep -qiE 'invoke|pre-install-pkgs|proxy-auto-detect' "$file" && echo "--aptopt=$file"
   done
   return 0
 }
