@@ -2,14 +2,18 @@
 # The host's package sources and apt settings, for making a fresh Debian system of a given release
 # with mmdebstrap that reaches the packages as the host does (scripts/fresh-check, the
 # autopkgtest's throwaway system): the host's own suite, its sources with another release's name
-# put in, and its apt settings as mmdebstrap options.
+# put in, and its apt settings as mmdebstrap options. They read the host's files where apt and dpkg
+# find them (APT_CONFIG and DPKG_ADMINDIR move those), and its os-release at $host_os_release.
+
+host_os_release=${host_os_release:-/etc/os-release}
 
 # The suite of the host's own release, as its package sources name it: its code name (bookworm,
 # trixie), or sid (or unstable) on unstable, whose os-release names the next release instead, and
 # which may take experimental's packages besides.
 host_release() {
   local own suites
-  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  # shellcheck source=/dev/null  # the host's
+  own=$(. "$host_os_release" && echo "${VERSION_CODENAME:-}")
   # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
   suites=$(apt-get indextargets --format '$(RELEASE)' 'Created-By: Packages' | sort -u)
   if [[ -n "$own" ]] && grep -qx -- "$own" <<<"$suites"; then
@@ -47,8 +51,9 @@ host_apt_sources() {
 # Pre-Install-Pkgs) or the program that finds a proxy (Proxy-Auto-Detect), in any case, as apt
 # reads its option names.
 host_apt_settings() {
-  local file
-  for file in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
+  local main parts file
+  eval "$(apt-config shell main Dir::Etc::main/f parts Dir::Etc::parts/d)"
+  for file in "$main" "${parts%/}"/*; do
     [[ -f "$file" ]] && ! dpkg-query -S "$file" >/dev/null 2>&1 &&
       ! grep -qiE 'invoke|pre-install-pkgs|proxy-auto-detect' "$file" && echo "--aptopt=$file"
   done

@@ -2,15 +2,11 @@
 # scripts/apt.sh on fixtures of a Debian 12, a Debian 13 and an unstable host's files: the host's
 # release, the package sources it hands mmdebstrap for a fresh 12, 13 and unstable system, and the
 # apt settings it passes on, with the files that a package installed and those that run a command
-# left out. Each fixture is laid over /etc/os-release, /etc/apt and apt's lists in a mount
-# namespace of this script's own, where apt-get reads it as it reads the host's own files.
+# left out. Each fixture holds the files of a host that apt.sh reads: its os-release, apt's
+# configuration, sources and lists, and dpkg's database, which apt and dpkg read there where
+# APT_CONFIG and DPKG_ADMINDIR point, as they read the host's own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ -z "${APT_TEST_NAMESPACE:-}" ]]; then
-  user=()
-  ((EUID == 0)) || user=(--map-root-user)
-  exec env APT_TEST_NAMESPACE=1 unshare --mount "${user[@]}" "$0" "$@"
-fi
 source "$root/scripts/helpers.sh"
 source "$root/scripts/apt.sh"
 open_session_folder
@@ -24,7 +20,15 @@ make_host() {
   local host=$work/$1 codename=$2 sources=$3 entry uri suite component
   shift 3
   mkdir -p "$host/apt/apt.conf.d" "$host/apt/sources.list.d" "$host/apt/preferences.d" \
-    "$host/lists/partial"
+    "$host/lists/partial" "$host/state" "$host/cache" "$host/dpkg/info" "$host/dpkg/updates"
+  cat >"$host/apt.conf" <<EOF
+Dir::Etc "$host/apt/";
+Dir::State "$host/state/";
+Dir::State::lists "$host/lists/";
+Dir::State::status "$host/dpkg/status";
+Dir::Cache "$host/cache/";
+EOF
+  : >"$host/dpkg/status"
   printf 'ID=debian\n%s\n' "${codename:+VERSION_CODENAME=$codename}" >"$host/os-release"
   cat >"$host/apt/$sources"
   for entry in "$@"; do
@@ -38,13 +42,11 @@ make_host() {
 on_host() {
   local host=$work/$1
   shift
-  mount --bind "$host/apt" /etc/apt
-  mount --bind "$host/lists" /var/lib/apt/lists
-  mount --bind "$host/os-release" /etc/os-release
-  local status=0
-  "$@" || status=$?
-  umount /etc/os-release /var/lib/apt/lists /etc/apt
-  return "$status"
+  (
+    export APT_CONFIG=$host/apt.conf DPKG_ADMINDIR=$host/dpkg
+    host_os_release=$host/os-release
+    "$@"
+  )
 }
 
 # Fails the case $1 unless "$2..." on host $host writes exactly $expected.
@@ -123,8 +125,17 @@ done
 # The apt settings of the Debian 13 host: a proxy and a snapshot's expired Release files pass; a
 # file that a package installed, and every kind of command, in the case apt accepts, stay out.
 settings=$work/trixie/apt
-dpkg-query -S /etc/apt/apt.conf.d/70debconf >/dev/null ||
-  fail "debconf's apt.conf.d/70debconf, the fixture's package file, is not installed"
+cat >"$work/trixie/dpkg/status" <<'EOF'
+Package: debconf
+Status: install ok installed
+Maintainer: Debconf Developers <debconf-devel@lists.alioth.debian.org>
+Architecture: all
+Version: 1.5.91
+Description: Debian configuration management system
+
+EOF
+printf '%s\n' "$settings" "$settings/apt.conf.d" "$settings/apt.conf.d/70debconf" \
+  >"$work/trixie/dpkg/info/debconf.list"
 echo 'Acquire::Retries "3";' >"$settings/apt.conf"
 echo 'Acquire::http::Proxy "http://proxy.example:3142";' >"$settings/apt.conf.d/01proxy"
 echo 'Acquire::Check-Valid-Until "false";' >"$settings/apt.conf.d/10snapshot"
@@ -136,7 +147,7 @@ echo 'DPkg::Pre-Install-Pkgs { "/usr/bin/apt-listchanges --apt"; };' \
 echo 'Acquire::http::Proxy-Auto-Detect "/usr/bin/auto-apt-proxy";' >"$settings/apt.conf.d/24detect"
 echo 'Acquire::Languages "none";' >"$settings/apt.conf.d/70debconf"
 mkdir "$settings/apt.conf.d/30folder"
-host=trixie expected="--aptopt=/etc/apt/apt.conf
---aptopt=/etc/apt/apt.conf.d/01proxy
---aptopt=/etc/apt/apt.conf.d/10snapshot"
+host=trixie expected="--aptopt=$settings/apt.conf
+--aptopt=$settings/apt.conf.d/01proxy
+--aptopt=$settings/apt.conf.d/10snapshot"
 expect "the Debian 13 host's settings" host_apt_settings
