@@ -54,6 +54,14 @@ struct GameDescription {
     QColor colour;
   };
   std::vector<DotPoint> dots;
+  // Rows across each link and each dot, with every link straight up from the centred cart: how
+  // many pixels of its colour the row holds side by side through the centre column.
+  struct Width {
+    int y;
+    QColor colour;
+    int pixels;
+  };
+  std::vector<Width> widths;
 };
 
 // Defined by each game's description (poisel_game.cpp, tandril_game.cpp), which every window test

@@ -26,5 +26,7 @@ const GameDescription kGame = {.interval = 30,
                 {625, 200, false}, {149, 30, true}, {150, 30, false}, {6, 40, false},
                 {100, 50, false}},
     // The tip's dot at (400, 15), 10 px across, beside and above the end of the 5 px link.
-    .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}}};
+    .dots = {{397, 15, kBlue}, {403, 15, kBlue}, {400, 12, kBlue}},
+    // The link 5 px wide halfway up, the dot 10 px across its middle rows.
+    .widths = {{75, kBlue, 5}, {14, kBlue, 10}, {15, kBlue, 10}}};
 // clang-format on

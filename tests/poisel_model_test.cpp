@@ -1,7 +1,13 @@
-// The one-link model against its sample values, and its integrator's wrap, damping and edges.
+// The one-link model against its sample values, against the mechanics at chosen and random states
+// and in an undamped run's energy, and its integrator's wrap, damping and edges.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
+#include <iterator>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -252,20 +258,45 @@ TEST(PoiselModel, AdvanceHasTheSameBitsAsAPlainTranscriptionOfTheFormulas) {
   }
 }
 
+namespace {
+struct Params {
+  double cartMass, linkMass, half, g;
+};
+struct Accels {
+  double cart, link;
+};
+
 // The cart with one link from Lagrange's equations, built from the physical parameters alone.
 // Generalized coordinates q = (x, a), a from hanging straight down, the link's mass m at L from
 // the hinge, the cart's mass M:
 //   M(q) = | M + m    m L c |     f = | u + m L s w^2 |
 //          | m L c    m L^2 |         | -m g L s      |
+// solved in long double.
+Accels Mechanics(const Params& p, double a, double w, double u) {
+  using L = long double;
+  const L M = p.cartMass, mass = p.linkMass, len = p.half, sn = std::sin(L(a)), cs = std::cos(L(a));
+  const L m11 = M + mass, m12 = mass * len * cs, m22 = mass * len * len;
+  const L f1 = u + mass * len * sn * w * w, f2 = -mass * p.g * len * sn;
+  const L det = m11 * m22 - m12 * m12;
+  return {double((f1 * m22 - m12 * f2) / det), double((m11 * f2 - m12 * f1) / det)};
+}
+
+// The game's model with both departing coefficients given their mechanical values.
+TPoisel MechanicalModel(const Params& p) {
+  TPoisel m(p.cartMass, p.linkMass, p.half, p.g);
+  m.Coef1 = p.g * p.linkMass;
+  m.Coef5 = p.g * p.linkMass * (p.cartMass + p.linkMass);
+  return m;
+}
+}  // namespace
+
 // The game departs from it in two coefficients: Coef1 is Gravity * CartMass where the mechanics
 // have Gravity * LinkMass, and Coef5 is Coef1 * CartMass + LinkMass where they have
 // Gravity * LinkMass * (CartMass + LinkMass). Each acceleration agrees with the mechanics wherever
 // its departure is multiplied by sin a = 0, and everywhere once that one coefficient takes its
 // mechanical value; nothing else differs.
 TEST(PoiselModel, AccelerationsAreTheMechanicsButForTheNamedDepartures) {
-  const struct {
-    double cartMass, linkMass, half, g;
-  } params[] = {{0.5, 0.6, 1.2, 9.81}, {1.7, 0.3, 0.45, 9.81}};
+  const Params params[] = {{0.5, 0.6, 1.2, 9.81}, {1.7, 0.3, 0.45, 9.81}};
   const struct {
     const char* name;
     double a, w, u;
@@ -277,20 +308,14 @@ TEST(PoiselModel, AccelerationsAreTheMechanicsButForTheNamedDepartures) {
   };
   for (const auto& p : params) {
     TPoisel m(p.cartMass, p.linkMass, p.half, p.g);
+    const TPoisel mechanical = MechanicalModel(p);
     TPoisel mechanical1 = m, mechanical5 = m;
-    mechanical1.Coef1 = p.g * p.linkMass;
-    mechanical5.Coef5 = p.g * p.linkMass * (p.cartMass + p.linkMass);
+    mechanical1.Coef1 = mechanical.Coef1;
+    mechanical5.Coef5 = mechanical.Coef5;
     const double scale = p.g / p.half;
     for (const auto& s : states) {
       SCOPED_TRACE(testing::Message() << s.name << ", masses " << p.cartMass << " " << p.linkMass);
-      using L = long double;
-      const L M = p.cartMass, mass = p.linkMass, len = p.half, sn = std::sin(L(s.a)),
-              cs = std::cos(L(s.a));
-      const L m11 = M + mass, m12 = mass * len * cs, m22 = mass * len * len;
-      const L f1 = s.u + mass * len * sn * s.w * s.w, f2 = -mass * p.g * len * sn;
-      const L det = m11 * m22 - m12 * m12;
-      const double cart = double((f1 * m22 - m12 * f2) / det);
-      const double link = double((m11 * f2 - m12 * f1) / det);
+      const auto [cart, link] = Mechanics(p, s.a, s.w, s.u);
       const auto agrees = [&](double model, double physics) {
         return std::abs(model - physics) <= 1e-12 * (std::abs(physics) + scale);
       };
@@ -303,5 +328,95 @@ TEST(PoiselModel, AccelerationsAreTheMechanicsButForTheNamedDepartures) {
       EXPECT_EQ(agrees(m.CartAccel(s.a, s.w), cart), untouched1) << m.CartAccel(s.a, s.w);
       EXPECT_EQ(agrees(m.AngleAccel(s.a, s.w), link), untouched5) << m.AngleAccel(s.a, s.w);
     }
+  }
+}
+
+namespace {
+// The range of states a game can reach, for the model of parameters p: the angle anywhere round;
+// velocities up to twice what a fall from upright at rest gives (the cart's drive adds to what the
+// fall gives, and a player can swing the link up and over); drives up to what a cursor anywhere on
+// a screen 4096 px wide gives from a cart at the track's end, 4096 + 400 px at 40 px per unit.
+struct Reach {
+  double angVel, cartVel, drive;
+};
+Reach ReachOf(const Params& p) {
+  // Falling from upright to hanging frees m g 2L; with the cart free, the momentum (M + m) v +
+  // m L w stays 0, so the kinetic energy at the bottom is (1/2) m L^2 w^2 M / (M + m).
+  const double w = std::sqrt(4 * p.g * (p.cartMass + p.linkMass) / (p.half * p.cartMass));
+  const double v = p.linkMass * p.half * w / (p.cartMass + p.linkMass);
+  return {2 * w, 2 * v, (4096 + 400) / 40.0};
+}
+}  // namespace
+
+// The model, with its departing coefficients given their mechanical values, against the long
+// double mechanics at a few thousand random states over the whole reach of a game, for the game's
+// parameters and for others with every ratio changed. A state that parts is printed in full.
+TEST(PoiselModel, AccelerationsAreTheMechanicsAtRandomStates) {
+  constexpr int kStates = 4000;
+  // Each acceleration is a quotient of a few dozen double operations on terms up to the state's
+  // scale (g / L, w^2, the drive over the cart's mass: what a single term can reach), each rounding
+  // by 1.1e-16 of its size, and the sine and cosine are good to an ulp: a few 1e-15 of the scale at
+  // most, and 4e-15 is the worst measured. 2e-14 leaves room for another libm's sine.
+  constexpr double kTolerance = 2e-14;
+  const Params params[] = {{0.5, 0.6, 1.2, 9.81}, {1.7, 0.3, 0.45, 9.81}, {0.2, 2.5, 3, 1.62}};
+  double worst = 0;
+  for (const Params& p : params) {
+    const Reach reach = ReachOf(p);
+    TPoisel m = MechanicalModel(p);
+    std::mt19937_64 random(20270104);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < kStates; ++i) {
+      const double a = kPi * (unit(random) + 1), w = reach.angVel * unit(random);
+      m.Drive = reach.drive * unit(random);
+      const Accels want = Mechanics(p, a, w, m.Drive);
+      const double scale = p.g / p.half + w * w + std::abs(m.Drive) / p.cartMass;
+      const double cart = std::abs(m.CartAccel(a, w) - want.cart) / scale;
+      const double link = std::abs(m.AngleAccel(a, w) - want.link) / scale;
+      worst = std::max({worst, cart, link});
+      ASSERT_TRUE(cart <= kTolerance && link <= kTolerance)
+          << std::setprecision(17) << "masses " << p.cartMass << " " << p.linkMass << ", half "
+          << p.half << ", g " << p.g << ": a " << a << " w " << w << " drive " << m.Drive
+          << " parts by " << cart << " and " << link << " of the scale " << scale;
+    }
+  }
+  std::printf(
+      "%d states each for %zu sets of parameters: worst difference %.2g of the scale, "
+      "tolerance %.0g\n",
+      kStates, std::size(params), worst, kTolerance);
+}
+
+// Undamped and undriven, the mechanical model keeps its energy: the fourth-order steps of the
+// game's 3 ms lose it by their truncation error alone, of order (h w)^5 per step.
+TEST(PoiselModel, AnUndampedRunKeepsItsEnergy) {
+  const Params p{0.5, 0.6, 1.2, 9.81};
+  const auto energy = [&](const TPoisel& m) {
+    const double s = std::sin(m.Angle), c = std::cos(m.Angle), L = p.half;
+    return 0.5 * p.cartMass * m.CartVel * m.CartVel +
+           0.5 * p.linkMass *
+               ((m.CartVel + L * c * m.AngVel) * (m.CartVel + L * c * m.AngVel) +
+                (L * s * m.AngVel) * (L * s * m.AngVel)) -
+           p.linkMass * p.g * L * c;
+  };
+  const struct {
+    const char* name;
+    double angle, angVel;
+  } starts[] = {{"falling from near upright", kPi + 0.01, 0}, {"spinning over the top", 0, 9}};
+  // The energy's swing over two minutes of play (4000 ticks of ten sub-steps), as a fraction of
+  // m g L: measured up to 1.2e-7 with the spin, the faster of the two, growing with the run's
+  // length as a non-symplectic method's does; the bound is about ten times that.
+  constexpr double kBound = 1e-6;
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    TPoisel m = MechanicalModel(p);
+    m.Angle = start.angle;
+    m.AngVel = start.angVel;
+    const double e0 = energy(m);
+    double drift = 0;
+    for (int tick = 0; tick < 4000; ++tick) {
+      m.Advance(10, 0.03);
+      drift = std::max(drift, std::abs(energy(m) - e0) / (p.linkMass * p.g * p.half));
+    }
+    EXPECT_LE(drift, kBound);
+    std::printf("%s: energy within %.2g of m g L\n", start.name, drift);
   }
 }

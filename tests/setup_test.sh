@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/setup.sh down each of its branches with dpkg-query, apt-get, sudo and cmake stubbed:
-# every package there, packages missing as root, as another user with sudo and with no sudo, an
-# install that fails, a group that does not exist, no group, and --build. The stubs log how they
+# every package there, packages missing as root, as another user with sudo and with no sudo, a
+# package that dpkg knows but has not installed, an install that fails, a group that does not
+# exist, no group, an unknown option, --build, and two starts at once. The stubs log how they
 # were called, which each case compares with what it wants. Then checks the package groups of
 # scripts/packages against debian/control: what the package needs to build, test and run is in
 # the group that installs it for a build from a clone.
@@ -15,20 +16,30 @@ open_session_folder
 # packages use, so that nothing else of this machine is on the PATH.
 mkdir -p "$work/tree/scripts" "$work/bin"
 cp "$root/scripts/setup.sh" "$root/scripts/packages" "$work/tree/scripts/"
-for tool in env bash dirname flock tr grep nproc cat; do ln -s "$(command -v "$tool")" "$work/bin/"; done
+for tool in env bash dirname flock tr grep nproc cat mkdir rmdir sleep; do ln -s "$(command -v "$tool")" "$work/bin/"; done
 cat >"$work/bin/dpkg-query" <<'EOF'
 #!/bin/bash
-# dpkg-query -W -f=FORMAT PACKAGE: installed when named in $STUBS/installed.
+# dpkg-query -W -f=FORMAT PACKAGE: installed when named in $STUBS/installed; known but removed,
+# its configuration files left, when named in $STUBS/removed.
 package=${*: -1}
-if grep -qx -- "$package" "$STUBS/installed"; then echo -n 'install ok installed'; else
+if grep -qx -- "$package" "$STUBS/installed"; then echo -n 'install ok installed'
+elif grep -qx -- "$package" "$STUBS/removed"; then echo -n 'deinstall ok config-files'
+else
   echo "dpkg-query: no packages found matching $package" >&2
   exit 1
 fi
 EOF
+# apt-get and cmake each log a call that another one's overlaps; where $STUBS/slow exists, a call
+# takes a while, so that two runs at once would overlap.
 cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/bash
+mkdir "$STUBS/busy" 2>/dev/null || echo "overlapping: apt-get $1" >>"$STUBS/log"
 echo "${SUDO_STUB:+sudo }apt-get $* (DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-})" >>"$STUBS/log"
+[[ ! -e "$STUBS/slow" ]] || sleep 0.3
+rmdir "$STUBS/busy" 2>/dev/null
 [[ $1 != install || ! -e "$STUBS/install-fails" ]] || exit 100
+# What is installed stays installed: apt-get install -y -qq --no-install-recommends PACKAGE...
+[[ $1 != install ]] || printf '%s\n' "${@:5}" >>"$STUBS/installed"
 EOF
 cat >"$work/bin/sudo" <<'EOF'
 #!/bin/bash
@@ -36,21 +47,27 @@ SUDO_STUB=1 exec "$@"
 EOF
 cat >"$work/bin/cmake" <<'EOF'
 #!/bin/bash
+mkdir "$STUBS/busy" 2>/dev/null || echo "overlapping: cmake $1" >>"$STUBS/log"
 { printf cmake; printf ' %q' "$@"; echo; } >>"$STUBS/log"
+[[ ! -e "$STUBS/slow" ]] || sleep 0.3
+rmdir "$STUBS/busy" 2>/dev/null
 EOF
 chmod 755 "$work/bin/"{dpkg-query,apt-get,sudo,cmake}
 chmod 777 "$work"
 
 # Runs setup.sh with the arguments "$@" as root or as a user who is not (with $as), with the
-# packages of $installed there; leaves its status in status, its output in out and the stubs' log
-# in log.
-as=root installed=
+# packages of $installed there and those of $removed known to dpkg but not installed; with $twice,
+# starts a second run at the same time. Leaves the status in status (the second run's, where it
+# fails), the output in out and the stubs' log in log.
+as=root installed='' removed=''
 run_setup() {
   local stubs=$work/stubs
   rm -rf "$stubs" "$work/tree/setup.lock"
   mkdir "$stubs"
   tr ' ' '\n' <<<"$installed" >"$stubs/installed"
+  tr ' ' '\n' <<<"$removed" >"$stubs/removed"
   [[ -z "${fails:-}" ]] || touch "$stubs/install-fails"
+  [[ -z "${twice:-}" ]] || touch "$stubs/slow"
   chmod -R a+rwX "$stubs" "$work/tree"
   local user=()
   if [[ $as == root && $EUID != 0 ]]; then
@@ -58,9 +75,21 @@ run_setup() {
   elif [[ $as != root && $EUID == 0 ]]; then
     user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
   fi
+  start() {
+    "${user[@]}" env -i PATH="$work/bin" STUBS="$stubs" "$(command -v bash)" \
+      "$work/tree/scripts/setup.sh" "$@" 2>&1
+  }
   status=0
-  out=$("${user[@]}" env -i PATH="$work/bin" STUBS="$stubs" "$(command -v bash)" \
-    "$work/tree/scripts/setup.sh" "$@" 2>&1) || status=$?
+  local second
+  if [[ -n "${twice:-}" ]]; then
+    start "$@" >"$stubs/second" &
+    second=$!
+  fi
+  out=$(start "$@") || status=$?
+  if [[ -n "${twice:-}" ]]; then
+    wait "$second" || status=$?
+    out+=$'\n'$(cat "$stubs/second")
+  fi
   log=$(cat "$stubs/log" 2>/dev/null || true)
 }
 # Fails the case $1 unless the status is $2, the log is $3 and the output holds $4.
@@ -102,6 +131,12 @@ expect "packages missing, as a user with no sudo" 1 "" \
   "installing $first_build needs root or sudo, which is not installed"
 as=root
 
+installed=$every_build_but_first removed=$first_build
+run_setup --packages build
+expect "a package that dpkg knows but has not installed" 0 "apt-get update -qq $plain
+$install $first_build $nice" "Installing: $first_build"
+removed=
+
 fails=yes
 run_setup --packages build --build "$work/build" -DX=1
 expect "an install that fails" 100 "apt-get update -qq $plain
@@ -114,11 +149,29 @@ run_setup --build "$work/build"
 expect "no group" 2 "" "no --packages"
 run_setup --packages
 expect "no group after --packages" 2 "" "usage:"
+installed=$build
+for option in "--frobnicate" "--frobnicate value" "--package build" "build" "--verbose --build $work/build"; do
+  read -r -a words <<<"$option"
+  run_setup --packages build "${words[@]}"
+  expect "an unknown option, $option" 2 "" "usage:"
+done
 
 installed=$build
 run_setup --packages build --build "$work/build" -DPOISELS_UNIT_TESTS_ONLY=ON -DX="a b"
 expect "--build" 0 "cmake -S $work/tree -B $work/build -DCMAKE_BUILD_TYPE=Release -DPOISELS_UNIT_TESTS_ONLY=ON -DX=a\\ b
 cmake --build $work/build --parallel $(nproc)" ""
+
+# Two starts at once in a fresh clone, each taking a while: one waits for the other, and finds
+# what it installed there.
+installed=$every_build_but_first twice=yes
+run_setup --packages build --build "$work/build"
+configure="cmake -S $work/tree -B $work/build -DCMAKE_BUILD_TYPE=Release
+cmake --build $work/build --parallel $(nproc)"
+expect "two starts at once" 0 "apt-get update -qq $plain
+$install $first_build $nice
+$configure
+$configure" "Installing: $first_build"
+twice=
 
 # The groups against the package's own relations. A relation's packages, one a line: its
 # alternatives, versions and architectures dropped, and with its build profile, where $2 says so

@@ -25,5 +25,9 @@ const GameDescription kGame = {.interval = 40,
                 {757, 300, false}, {99, 30, true}, {100, 30, false}, {6, 45, false}},
     // The joint's dot at (400, 138) and the tip's at (400, 12), beside the 5 px links.
     .dots = {{397, 138, kBlue}, {403, 138, kBlue}, {397, 12, kGreen}, {403, 12, kGreen},
-             {400, 9, kGreen}}};
+             {400, 9, kGreen}},
+    // Each link 5 px wide halfway along it, each dot 10 px across its middle rows (the joint's
+    // with link 2 through it).
+    .widths = {{201, kBlue, 5}, {75, kGreen, 5}, {137, kGreen, 10}, {138, kGreen, 10},
+               {11, kGreen, 10}, {12, kGreen, 10}}};
 // clang-format on

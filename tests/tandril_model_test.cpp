@@ -1,7 +1,13 @@
-// The two-link model against its sample values, its symmetries, and its integrator's edges.
+// The two-link model against its sample values, its symmetries, the mechanics at chosen and random
+// states and in an undamped run's energy, and its integrator's edges.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
+#include <iterator>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -471,6 +477,17 @@ testing::AssertionResult Agrees(double model, double physics, double scale) {
 }
 }  // namespace
 
+namespace {
+// What Angle1Accel lacks of the mechanics at angles a1 and a2 (the departure below).
+double Departure(const TTandril& m, double a1, double a2) {
+  const double s1 = std::sin(a1), c1 = std::cos(a1);
+  const double s2 = std::sin(a2), c2 = std::cos(a2), c12 = std::cos(a1 - a2);
+  const double d = m.Link1Den0 - c1 * m.Link1Den1 * c1 - c12 * m.Link1Den2 * c12 +
+                   c1 * m.Link1Den3 * c12 * c2 - c2 * m.Link1Den4 * c2;
+  return (2 * s2 * c2 - 2 * s1 * c1) * m.Link1Num9 * c1 / d;
+}
+}  // namespace
+
 // The one departure from the mechanics: in H of Angle1Accel the product 2 s c is formed from a1,
 // where the mechanics have 2 s2 c2. Adding back the difference, (2 s2 c2 - 2 s1 c1) Link1Num9 c1
 // over the same denominator, gives the mechanics exactly; nothing else differs.
@@ -498,15 +515,131 @@ TEST(TandrilModel, AccelerationsAreTheMechanicsButForTheNamedDeparture) {
       EXPECT_TRUE(Agrees(m.CartAccel(s.a1, s.a2, s.w1, s.w2), want.cart, scale));
       EXPECT_TRUE(Agrees(m.Angle2Accel(s.a1, s.a2, s.w1, s.w2), want.link2, scale));
 
-      const double s1 = std::sin(s.a1), c1 = std::cos(s.a1);
-      const double s2 = std::sin(s.a2), c2 = std::cos(s.a2), c12 = std::cos(s.a1 - s.a2);
-      const double d = m.Link1Den0 - c1 * m.Link1Den1 * c1 - c12 * m.Link1Den2 * c12 +
-                       c1 * m.Link1Den3 * c12 * c2 - c2 * m.Link1Den4 * c2;
-      const double departure = (2 * s2 * c2 - 2 * s1 * c1) * m.Link1Num9 * c1 / d;
+      const double departure = Departure(m, s.a1, s.a2);
       const double link1 = m.Angle1Accel(s.a1, s.a2, s.w1, s.w2);
       EXPECT_TRUE(Agrees(link1 + departure, want.link1, scale));
       EXPECT_EQ(Agrees(link1, want.link1, scale), std::abs(departure) <= 1e-12 * scale)
           << "the departure is " << departure;
     }
+  }
+}
+
+namespace {
+TTandril ModelOf(const Physics& p) {
+  return TTandril(p.cartMass, p.mass1, p.mass2, p.half1, p.half2, p.inertia1, p.inertia2, p.g);
+}
+
+// The velocities a game reaches: twice the fastest of 20 s of an undamped, undriven fall from
+// links tipped a milliradian (the drive adds to what a fall gives, and a player can swing the links
+// over the top).
+State FallReach(const Physics& p) {
+  TTandril m = ModelOf(p);
+  m.Angle1 = m.Angle2 = 0.001;
+  State most{};
+  for (int tick = 0; tick < 500; ++tick) {
+    m.Advance(10, 0.04);
+    most.CartVel = std::max(most.CartVel, 2 * std::abs(m.CartVel));
+    most.AngVel1 = std::max(most.AngVel1, 2 * std::abs(m.AngVel1));
+    most.AngVel2 = std::max(most.AngVel2, 2 * std::abs(m.AngVel2));
+  }
+  return most;
+}
+}  // namespace
+
+// The model against the long double mechanics at a few thousand random states over the whole
+// reach of a game: both angles anywhere in [-2 pi, 2 pi], velocities up to FallReach's, drives up
+// to what a cursor anywhere on a screen 4096 px wide gives from a cart at the track's end,
+// 4096 + 400 px at 15 px per unit; with the departure of Angle1Accel added back. For the game's
+// parameters and for others with every parameter at work. A state that parts is printed in full.
+TEST(TandrilModel, AccelerationsAreTheMechanicsAtRandomStates) {
+  constexpr int kStates = 4000;
+  // Each acceleration is a quotient of some sixty double operations on terms up to the state's
+  // scale (g over the shorter half length, the squared angular velocities, the drive over the
+  // cart's mass: what a single term can reach), each rounding by 1.1e-16 of its size: a few 1e-15
+  // of the scale, and 1.2e-15 is the worst measured. 1e-14 leaves room for another libm's sine.
+  constexpr double kTolerance = 1e-14;
+  const Physics params[] = {{0.5, 0.8, 0.01, 1.5, 1.5, 0, 0, 9.81},
+                            {1.2, 0.7, 0.4, 0.6, 0.9, 0.02, 0.05, 9.81}};
+  constexpr double kDrive = (4096 + 400) / 15.0;
+  double worst = 0;
+  for (const Physics& p : params) {
+    const State reach = FallReach(p);
+    TTandril m = ModelOf(p);
+    std::mt19937_64 random(20270104);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < kStates; ++i) {
+      const double a1 = 2 * kPi * unit(random), a2 = 2 * kPi * unit(random);
+      const double w1 = reach.AngVel1 * unit(random), w2 = reach.AngVel2 * unit(random);
+      m.Drive = kDrive * unit(random);
+      const Accels want = p.Solve(a1, a2, w1, w2, m.Drive);
+      const double scale =
+          p.g / std::min(p.half1, p.half2) + w1 * w1 + w2 * w2 + std::abs(m.Drive) / p.cartMass;
+      const double cart = std::abs(m.CartAccel(a1, a2, w1, w2) - want.cart) / scale;
+      const double link1 =
+          std::abs(m.Angle1Accel(a1, a2, w1, w2) + Departure(m, a1, a2) - want.link1) / scale;
+      const double link2 = std::abs(m.Angle2Accel(a1, a2, w1, w2) - want.link2) / scale;
+      worst = std::max({worst, cart, link1, link2});
+      ASSERT_TRUE(cart <= kTolerance && link1 <= kTolerance && link2 <= kTolerance)
+          << std::setprecision(17) << "parameters " << p.cartMass << " " << p.mass1 << " "
+          << p.mass2 << " " << p.half1 << " " << p.half2 << " " << p.inertia1 << " " << p.inertia2
+          << " " << p.g << ": a1 " << a1 << " a2 " << a2 << " w1 " << w1 << " w2 " << w2
+          << " drive " << m.Drive << " parts by " << cart << ", " << link1 << " and " << link2
+          << " of the scale " << scale;
+    }
+  }
+  std::printf(
+      "%d states each for %zu sets of parameters: worst difference %.2g of the scale, "
+      "tolerance %.0g\n",
+      kStates, std::size(params), worst, kTolerance);
+}
+
+// Undamped and undriven, the model keeps its energy where its departure vanishes: without gravity
+// (the departure's Link1Num9 is a product with it), every mass, inertia and coupling at work; and
+// with gravity but a massless upper link, whose moment makes Link1Num9 0. The fourth-order steps
+// of the game's 4 ms lose energy by their truncation error alone.
+TEST(TandrilAdvance, AnUndampedRunKeepsItsEnergy) {
+  // Each run's bound on the energy's swing over two minutes of play (3000 ticks of ten sub-steps),
+  // as a fraction of its scale (its start's energy, or the links' weight times their reach where
+  // that is larger), is about five times what was measured: 1.7e-5 for the fast spin without
+  // gravity, 2.9e-7 for the slow fall. It is truncation alone: with twice the sub-steps the
+  // swing is some thirty times smaller, as a fourth-order method's is.
+  const struct {
+    const char* name;
+    Physics p;
+    State start;
+    double bound;
+  } runs[] = {
+      {"no gravity", {1.2, 0.7, 0.4, 0.6, 0.9, 0.02, 0.05, 0}, {0, 0.5, 0.3, 4, -1, -6}, 1e-4},
+      {"a massless upper link",
+       {0.5, 0.8, 0, 1.5, 1.5, 0, 0.05, 9.81},
+       {0, 0, 0.001, 0, 1, 3},
+       1.5e-6},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const Physics& p = run.p;
+    TTandril m = ModelOf(p);
+    ASSERT_EQ(m.Link1Num9, 0);
+    SetState(m, run.start);
+    const double len1 = 2 * p.half1, T = p.cartMass + p.mass1 + p.mass2;
+    const double m1 = p.mass1 * p.half1 + p.mass2 * len1, m2 = p.mass2 * p.half2;
+    const double J1 = p.mass1 * p.half1 * p.half1 + p.mass2 * len1 * len1 + p.inertia1;
+    const double J2 = p.mass2 * p.half2 * p.half2 + p.inertia2, k = p.mass2 * p.half2 * len1;
+    // The kinetic energy (1/2) q'^T M(q) q' and the links' height, both angles from upright.
+    const auto energy = [&](const TTandril& s) {
+      const double v = s.CartVel, w1 = s.AngVel1, w2 = s.AngVel2;
+      const double c1 = std::cos(s.Angle1), c2 = std::cos(s.Angle2);
+      return 0.5 * (T * v * v + J1 * w1 * w1 + J2 * w2 * w2) + m1 * c1 * v * w1 + m2 * c2 * v * w2 +
+             k * std::cos(s.Angle1 - s.Angle2) * w1 * w2 + p.g * (m1 * c1 + m2 * c2);
+    };
+    const double e0 = energy(m);
+    const double scale = std::max(std::abs(e0), p.g * (m1 + m2));
+    double drift = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+      m.Advance(10, 0.04);
+      drift = std::max(drift, std::abs(energy(m) - e0) / scale);
+    }
+    EXPECT_LE(drift, run.bound);
+    std::printf("%s: energy within %.2g of the scale\n", run.name, drift);
   }
 }

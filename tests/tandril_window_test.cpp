@@ -10,6 +10,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 }  // namespace
 
+// Each game's model, the first and one after a restart: the game's parameters, its dampings, and
+// a tilt of its own for each link.
 TEST_F(GameWindow, EveryGameIsTheModelOfTheGamesParameters) {
   for (int game = 0; game < 2; ++game) {
     SCOPED_TRACE(game);
@@ -22,17 +24,7 @@ TEST_F(GameWindow, EveryGameIsTheModelOfTheGamesParameters) {
     expected.Damping1 = 0.03;
     expected.Damping2 = 0.3;
     EXPECT_EQ(std::memcmp(&expected, Form.Model.get(), sizeof expected), 0);
-    Form.ImageClick(nullptr);
-  }
-}
-
-TEST_F(GameWindow, EveryGameHasTheDampingsAndTwoDifferentTilts) {
-  for (int game = 0; game < 2; ++game) {
-    SCOPED_TRACE(game);
     EXPECT_NE(Form.Model->Angle1, Form.Model->Angle2);
-    EXPECT_EQ(Form.Model->CartDamping, 0.06);
-    EXPECT_EQ(Form.Model->Damping1, 0.03);
-    EXPECT_EQ(Form.Model->Damping2, 0.3);
     Form.ImageClick(nullptr);
   }
 }

@@ -6,13 +6,20 @@
 #include <QCursor>
 #include <QImage>
 #include <QLocale>
+#include <QPoint>
 
 #include "Image.h"
 #include "Mouse.h"
 
+// The client's top-left corner on the screen until a test shows the window.
+inline constexpr QPoint kAway(137, 91);
+
 template <class Window>
 class WindowTest : public testing::Test {
  protected:
+  // Away from the screen's origin, so that screen and client coordinates differ, as they do on
+  // any desktop: a position taken in the one for the other shows.
+  WindowTest() { Form.move(kAway); }
   ~WindowTest() override {
     forms::Mouse::SetCursorSource(nullptr);
     forms::Mouse::SetWindowEventsOnly(std::nullopt);

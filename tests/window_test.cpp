@@ -29,6 +29,50 @@ TEST_F(GameWindow, StartsWithAGameReady) {
   EXPECT_EQ(At(Form.CenterX, kGame.cartY), kWhite);  // nothing is drawn before the first tick
 }
 
+// Whatever reaches a new window before its first tick, the picture stays white: the first
+// picture is the first tick's.
+TEST_F(GameWindow, NothingIsDrawnBeforeTheFirstTick) {
+  const struct {
+    const char* name;
+    void (*event)(TForm1&);
+  } firsts[] = {
+      {"shown and activated",
+       [](TForm1& form) {
+         form.ShowCentered();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+       }},
+      {"a change of its screen's scale", [](TForm1& form) { form.Image->OnRescale(form.Image); }},
+      {"shown, then a change of scale",
+       [](TForm1& form) {
+         form.show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+         form.Image->OnRescale(form.Image);
+       }},
+      {"the pointer moving over it",
+       [](TForm1& form) {
+         form.show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+         QTest::mouseMove(form.Image, QPoint(100, 100));
+         QCursor::setPos(form.ClientToScreen(QPoint(120, 100)));
+       }},
+  };
+  for (const auto& first : firsts) {
+    SCOPED_TRACE(first.name);
+    TForm1 form;
+    form.move(kAway);
+    form.Timer1->SetEnabled(false);  // the first tick is this test's own
+    first.event(form);
+    QCoreApplication::processEvents();
+    const QImage& picture = form.Image->Bitmap();
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) drawn += picture.pixelColor(x, y) != kWhite;
+    EXPECT_EQ(drawn, 0);
+    form.Timer1Timer(nullptr);
+    EXPECT_EQ(form.Image->Bitmap().pixelColor(form.CenterX, kGame.cartY), kRed);
+  }
+}
+
 TEST_F(GameWindow, TickErasesOnlyThePreviousPictureAndTheClock) {
   Form.CartX = 100;  // where the previous picture stood
   PlaceCart(100);
@@ -89,6 +133,7 @@ TEST_F(GameWindow, FallBandEdgesForEveryLink) {
 }
 
 TEST_F(GameWindow, ClockStopsAtTheTickThatFindsTheFall) {
+  PlaceCursor(kGame.cursorHome.x());  // a gentle drive, whatever the test before left
   const Link last = LinkOf(kLinks, Form);
   last.angle = kGame.toppling.angle;
   last.angVel = kGame.toppling.angVel;
@@ -292,6 +337,21 @@ TEST_F(GameWindow, EveryDotIsDrawnBesideItsLinks) {
   Tick();
   for (const auto& dot : kGame.dots)
     EXPECT_EQ(At(dot.x, dot.y), dot.colour) << dot.x << ", " << dot.y;
+}
+
+TEST_F(GameWindow, LinksAndDotsAreTheirWidthsInPixels) {
+  PlaceCart(0);
+  Freeze(std::vector<double>(kLinks, kGame.upright));
+  Tick();
+  for (const auto& row : kGame.widths) {
+    SCOPED_TRACE(testing::Message() << "row " << row.y);
+    // What is drawn side by side through the centre column, a dot's smoothed edge included.
+    EXPECT_EQ(At(Form.CenterX, row.y), row.colour);
+    int left = Form.CenterX, right = Form.CenterX;
+    while (left > 0 && At(left - 1, row.y) != kWhite) --left;
+    while (right + 1 < Form.ClientWidth() && At(right + 1, row.y) != kWhite) ++right;
+    EXPECT_EQ(right - left + 1, row.pixels) << "from " << left << " to " << right;
+  }
 }
 
 TEST_F(GameWindow, ActivationMovesTheCursorOnlyTheFirstTime) {

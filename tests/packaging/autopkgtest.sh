@@ -28,10 +28,13 @@ start=$(date +%s)
 "${sudo[@]}" mount --rbind /dev "$testbed/dev" && mounted+=("$testbed/dev")
 "${sudo[@]}" mount --make-rslave "$testbed/dev"
 status=0
-"${sudo[@]}" autopkgtest --apt-upgrade "$dist"/poisels_*.deb "$dist"/poisels_*.dsc \
-  -- chroot "$testbed" >"$testbed.log" 2>&1 || status=$?
+command=("${sudo[@]}" autopkgtest --apt-upgrade "$dist"/poisels_*.deb "$dist"/poisels_*.dsc
+  -- chroot "$testbed")
+"${command[@]}" >"$testbed.log" 2>&1 || status=$?
 if ((status != 0)); then
-  tail -n 40 "$testbed.log" >&2
+  echo "${command[*]}" >&2
+  echo "ended with status $status; the last 150 lines of its log, of $(wc -l <"$testbed.log"):" >&2
+  tail -n 150 "$testbed.log" >&2
   rm -f "$testbed.log"
   echo "FAIL: autopkgtest ended with status $status" >&2
   exit 1

@@ -8,6 +8,7 @@
 set -euo pipefail
 
 dist=$1
+log_lines=150  # of a failing run's log: a package build's test or compiler output fits in them
 source "$(dirname "$0")/../../scripts/helpers.sh"
 open_session_folder
 dpkg-source --no-check -x "$dist"/poisels_*.dsc "$work/poisels" >/dev/null
@@ -28,10 +29,16 @@ done
 start=$(date +%s)
 status=0
 # The number of CPUs varies between half of them and all.
-reprotest --no-diffoscope --variations="$(IFS=,; echo "${varied[*]}")" \
-  --min-cpus "$(($(nproc) > 1 ? $(nproc) / 2 : 1))" . >"$work/log" 2>&1 || status=$?
+command=(reprotest --no-diffoscope --variations="$(IFS=,; echo "${varied[*]}")"
+  --min-cpus "$(($(nproc) > 1 ? $(nproc) / 2 : 1))" .)
+"${command[@]}" >"$work/log" 2>&1 || status=$?
 if ((status != 0)) || ! grep -q '^Reproduction successful' "$work/log"; then
-  grep -iE 'error|fail|denied|not permitted|cannot' "$work/log" | tail -n 20 >&2
+  # The log's end as it is: the build that failed names its cause above its last line, in words
+  # no filter knows beforehand.
+  echo "reprotest in $work/poisels: ${command[*]}" >&2
+  echo "ended with status $status; the last $log_lines lines of its log, of $(wc -l <"$work/log"):" >&2
+  tail -n "$log_lines" "$work/log" >&2
+  ((status != 0)) || status="0 but reproduced nothing"
   echo "FAIL: reprotest ended with status $status" >&2
   exit 1
 fi
