@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "Application.h"
 #include "Ending.h"
 #include "Startup.h"
 
@@ -512,6 +513,30 @@ TEST_F(QtStartDeathTest, AFatalMessageWhileQtStartsIsTheProgramsLineAfterWhatQtS
       Whole("qt.qpa.plugin: Could not find the Qt platform plugin \"no-such\" in \"\"\n"
             "Poisel: needs a graphical session, but Qt's platform \"no-such\" cannot start: Could "
             "not find the Qt platform plugin \"no-such\" in \"\"\n"));
+}
+
+// The application object starts Qt through the start-up, before and after: a platform that cannot
+// start, and a pixel ratio no window can be drawn at, each end in the program's line.
+TEST_F(QtStartDeathTest, TheApplicationStartsQtThroughTheStartUp) {
+  const struct {
+    const char* setting;
+    const char* value;
+    const char* line;  // a regular expression for the program's line, the last
+  } rows[] = {
+      {"QT_QPA_PLATFORM", "no-such", "needs a graphical session, but Qt's platform \"no-such\""},
+      {"QT_SCALE_FACTOR", "100", "cannot draw its window at 100 device pixels to the pixel"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EXIT(
+        {
+          OffscreenStart();
+          qputenv(row.setting, row.value);
+          const forms::Application application(kPath);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), std::string("(^|\n)Poisel: ") + row.line + "[^\n]*\n$");
+  }
 }
 
 TEST_F(QtStartDeathTest, AWarningMadeFatalWhileQtStartsIsPrintedBeforeTheAbort) {
