@@ -3,23 +3,17 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
-#include <QRawFont>
 #include <QRegion>
 #include <QString>
-#include <QTextLayout>
 #include <QWidget>
 
 namespace forms {
@@ -68,19 +62,6 @@ class Canvas {
   // The bitmap is white again, every pixel of it.
   void Blank();
 
-  // A text's glyphs and their places from the glyphs of texts laid out before, or nothing where
-  // the text holds a character or a pair of characters that none of them held.
-  struct Glyphs {
-    std::unique_ptr<quint32[]> indexes;
-    std::unique_ptr<QPointF[]> positions;
-    int count;
-    int advance;  // px, rounded
-  };
-  std::optional<Glyphs> Known(const QString& text) const;
-  // Learns the glyphs of a text laid out on one line: each character's glyph, the step from each
-  // character to the next (its advance and the pair's kerning), and the last one's advance.
-  void Learn(const QTextLayout& layout);
-
   Image& image_;
   mutable std::optional<QPainter> painter_;
   QColor brush_ = Qt::white;
@@ -92,18 +73,6 @@ class Canvas {
   // Device pixels that may be other than white: everything drawn since they were last filled
   // white. Filling white elsewhere changes nothing, so a white fill touches only these.
   QRegion drawn_;
-  // The current font's glyphs as the text layout placed them, in the one font it drew them with.
-  // A character or pair whose glyph or step has been seen to differ from one text to another is
-  // kept out (in `mixed_`), so that any text holding it is laid out.
-  QRawFont glyphFont_;
-  qreal baseline_ = 0;
-  // Ordered tables: Qt's hashes grow and copy their storage with memcpy, unchecked, which a
-  // hardened build rejects.
-  std::map<char16_t, quint32> glyph_;
-  std::map<char16_t, qreal> lastAdvance_;
-  static quint32 Pair(char16_t first, char16_t second) { return quint32(first) << 16 | second; }
-  std::map<quint32, qreal> step_;  // by Pair
-  std::set<quint64> mixed_;        // by kind of table and key
   QPoint textAt_;
   QRect textCell_;
   // An ellipse drawn on white, as its device pixels, by its size, colours, pen and the fraction

@@ -440,9 +440,10 @@ TEST_F(CanvasTest, TextCellIsTheRoundedAdvanceByTheFontsHeight) {
   EXPECT_EQ(cell.height(), QFontMetrics(font).height());
 }
 
-// A text drawn from the glyphs of texts laid out before is the one the text layout draws, to the
-// pixel and the cell: every clock text up to 12 s, in which each pair of digits stands beside
-// each other and beside either separator, and the pair "11" that the clock's font kerns.
+// A text drawn over the texts before it at the same point is the one the text layout draws first
+// on a new canvas, to the pixel and the cell: every clock text up to 12 s, in which each pair of
+// digits stands beside each other and beside either separator, and the pair "11" that the clock's
+// font kerns.
 TEST_F(CanvasTest, TextFromKnownGlyphsIsWhatTheTextLayoutDraws) {
   forms::Canvas& canvas = image.GetCanvas();
   canvas.SetFont(QStringLiteral("arial"), 20);
