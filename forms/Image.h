@@ -51,7 +51,9 @@ class Canvas {
   friend class Image;
   // The painter for a stroke within `area`, clipped to its device pixels and drawing in layout
   // pixels at any pixel ratio. One painter serves every stroke, from one tick to the next, until
-  // the bitmap is made anew or read from outside.
+  // the bitmap is made anew or read from outside. It keeps no state from one stroke to the next
+  // that the stroke does not set: render hint, transform and clip here, pen and brush by the
+  // stroke, the composition mode put back by the one that changes it.
   QPainter& Painting(const QRect& area, bool antialiased);
   // The same painter, drawing in device pixels within `device`.
   QPainter& DevicePainting(const QRect& device, bool antialiased);
@@ -71,13 +73,17 @@ class Canvas {
   QFontMetrics metrics_{font_};
   QPoint penPos_;
   // Device pixels that may be other than white: everything drawn since they were last filled
-  // white. Filling white elsewhere changes nothing, so a white fill touches only these.
+  // white. Every device pixel outside it is white: each stroke, fill and text adds the pixels it
+  // touches, a new bitmap is white with none, and only a white fill takes pixels out, those it
+  // fills. Filling white elsewhere changes nothing, so a white fill touches only these.
   QRegion drawn_;
   QPoint textAt_;
   QRect textCell_;
   // An ellipse drawn on white, as its device pixels, by its size, colours, pen and the fraction
   // of a device pixel at which its box begins: drawn on white again with the same of all these,
-  // it gives the same pixels wherever it lies, and is copied instead.
+  // it gives the same pixels wherever it lies, and is copied instead. So a sprite is copied only
+  // where every device pixel of its box is white (outside `drawn_`) and inside the bitmap, and its
+  // pixels are what the painter drew for its key there.
   struct Sprite {
     QSize size;
     QRgb pen, brush;
