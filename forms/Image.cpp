@@ -95,11 +95,6 @@ void Canvas::SetFont(const QString& family, int pointSize) {
   font_ = QFont(family);
   font_.setPixelSize(qRound(pointSize * kLayoutDpi / 72));
   metrics_ = QFontMetrics(font_);
-  glyphFont_ = QRawFont();
-  glyph_.clear();
-  lastAdvance_.clear();
-  step_.clear();
-  mixed_.clear();
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
@@ -188,21 +183,11 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  // A text whose glyphs and steps are all known is drawn from them; any other is laid out, and
-  // teaches its own.
-  const std::optional<Glyphs> glyphs = Known(text);
-  std::optional<QTextLayout> layout;
-  int advance = 0;
-  if (glyphs) {
-    advance = glyphs->advance;
-  } else {
-    layout.emplace(text, font_);
-    layout->beginLayout();
-    layout->createLine();
-    layout->endLayout();
-    if (layout->lineCount() > 0) advance = qRound(layout->lineAt(0).horizontalAdvance());
-    Learn(*layout);
-  }
+  QTextLayout layout(text, font_);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const int advance = layout.lineCount() > 0 ? qRound(layout.lineAt(0).horizontalAdvance()) : 0;
   const QRect cell(x, y, advance, metrics_.height());
   // A text drawn where the last one was replaces it whole: a wipe of the picture's own may miss
   // parts of a glyph that another font draws, where a shorter text no longer covers them.
@@ -213,85 +198,9 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   QPainter& painter = Painting(cell, true);
   // The standard scheme's window-text colour: the picture is white whatever the desktop's scheme.
   painter.setPen(Qt::black);
-  if (glyphs) {
-    QGlyphRun run;
-    run.setRawFont(glyphFont_);
-    run.setRawData(glyphs->indexes.get(), glyphs->positions.get(), glyphs->count);
-    painter.drawGlyphRun(QPointF(x, y), run);
-  } else {
-    layout->draw(&painter, QPointF(x, y));
-  }
+  layout.draw(&painter, QPointF(x, y));
   Drawn(DevicePixels(cell, image_.bitmap_.devicePixelRatio()));
   image_.Changed(cell);
-}
-
-std::optional<Canvas::Glyphs> Canvas::Known(const QString& text) const {
-  if (text.isEmpty() || !glyphFont_.isValid()) return std::nullopt;
-  // Made at their size, neither grown nor cleared: that would copy or clear them with memmove or
-  // memset, unchecked, which a hardened build rejects.
-  const auto count = static_cast<int>(text.size());
-  Glyphs glyphs{std::make_unique_for_overwrite<quint32[]>(count),
-                std::make_unique_for_overwrite<QPointF[]>(count), count, 0};
-  // Multiples of 1/64 of a pixel, as the layout places glyphs, add up exactly.
-  qreal x = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    const auto glyph = glyph_.find(c);
-    if (glyph == glyph_.end()) return std::nullopt;
-    glyphs.indexes[i] = glyph->second;
-    glyphs.positions[i] = QPointF(x, baseline_);
-    if (i + 1 < text.size()) {
-      const auto step = step_.find(Pair(c, text[i + 1].unicode()));
-      if (step == step_.end()) return std::nullopt;
-      x += step->second;
-    } else {
-      const auto last = lastAdvance_.find(c);
-      if (last == lastAdvance_.end()) return std::nullopt;
-      x += last->second;
-    }
-  }
-  glyphs.advance = qRound(x);
-  return glyphs;
-}
-
-void Canvas::Learn(const QTextLayout& layout) {
-  const QString text = layout.text();
-  const QList<QGlyphRun> runs = layout.glyphRuns();
-  // Only a text drawn in one font, one glyph for each character, on one baseline from x 0.
-  if (runs.size() != 1 || layout.lineCount() != 1) return;
-  const QGlyphRun& run = runs.front();
-  const QList<quint32> indexes = run.glyphIndexes();
-  const QList<QPointF> positions = run.positions();
-  if (indexes.size() != text.size() || positions.size() != text.size()) return;
-  if (glyphFont_.isValid() && run.rawFont() != glyphFont_) return;
-  const qreal baseline = glyphFont_.isValid() ? baseline_ : positions.front().y();
-  if (positions.front().x() != 0) return;
-  for (const QPointF& position : positions)
-    if (position.y() != baseline) return;
-  glyphFont_ = run.rawFont();
-  baseline_ = baseline;
-  // What a text shows that another showed otherwise is kept out from then on.
-  const auto agree = [this](auto& table, auto key, auto value, quint64 kind) {
-    const quint64 tagged = kind << 32 | key;
-    if (mixed_.count(tagged) != 0) return;
-    const auto known = table.find(key);
-    if (known == table.end()) {
-      table.emplace(key, value);
-    } else if (known->second != value) {
-      table.erase(known);
-      mixed_.insert(tagged);
-    }
-  };
-  const qreal advance = layout.lineAt(0).horizontalAdvance();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    agree(glyph_, c, indexes[i], 0);
-    if (i + 1 < text.size()) {
-      agree(step_, Pair(c, text[i + 1].unicode()), positions[i + 1].x() - positions[i].x(), 1);
-    } else {
-      agree(lastAdvance_, c, advance - positions[i].x(), 2);
-    }
-  }
 }
 
 QColor Canvas::Pixel(int x, int y) const {

@@ -3,23 +3,17 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
-#include <QRawFont>
 #include <QRegion>
 #include <QString>
-#include <QTextLayout>
 #include <QWidget>
 
 namespace forms {
@@ -57,7 +51,9 @@ class Canvas {
   friend class Image;
   // The painter for a stroke within `area`, clipped to its device pixels and drawing in layout
   // pixels at any pixel ratio. One painter serves every stroke, from one tick to the next, until
-  // the bitmap is made anew or read from outside.
+  // the bitmap is made anew or read from outside. It keeps no state from one stroke to the next
+  // that the stroke does not set: render hint, transform and clip here, pen and brush by the
+  // stroke, the composition mode put back by the one that changes it.
   QPainter& Painting(const QRect& area, bool antialiased);
   // The same painter, drawing in device pixels within `device`.
   QPainter& DevicePainting(const QRect& device, bool antialiased);
@@ -68,19 +64,6 @@ class Canvas {
   // The bitmap is white again, every pixel of it.
   void Blank();
 
-  // A text's glyphs and their places from the glyphs of texts laid out before, or nothing where
-  // the text holds a character or a pair of characters that none of them held.
-  struct Glyphs {
-    std::unique_ptr<quint32[]> indexes;
-    std::unique_ptr<QPointF[]> positions;
-    int count;
-    int advance;  // px, rounded
-  };
-  std::optional<Glyphs> Known(const QString& text) const;
-  // Learns the glyphs of a text laid out on one line: each character's glyph, the step from each
-  // character to the next (its advance and the pair's kerning), and the last one's advance.
-  void Learn(const QTextLayout& layout);
-
   Image& image_;
   mutable std::optional<QPainter> painter_;
   QColor brush_ = Qt::white;
@@ -90,25 +73,17 @@ class Canvas {
   QFontMetrics metrics_{font_};
   QPoint penPos_;
   // Device pixels that may be other than white: everything drawn since they were last filled
-  // white. Filling white elsewhere changes nothing, so a white fill touches only these.
+  // white. Every device pixel outside it is white: each stroke, fill and text adds the pixels it
+  // touches, a new bitmap is white with none, and only a white fill takes pixels out, those it
+  // fills. Filling white elsewhere changes nothing, so a white fill touches only these.
   QRegion drawn_;
-  // The current font's glyphs as the text layout placed them, in the one font it drew them with.
-  // A character or pair whose glyph or step has been seen to differ from one text to another is
-  // kept out (in `mixed_`), so that any text holding it is laid out.
-  QRawFont glyphFont_;
-  qreal baseline_ = 0;
-  // Ordered tables: Qt's hashes grow and copy their storage with memcpy, unchecked, which a
-  // hardened build rejects.
-  std::map<char16_t, quint32> glyph_;
-  std::map<char16_t, qreal> lastAdvance_;
-  static quint32 Pair(char16_t first, char16_t second) { return quint32(first) << 16 | second; }
-  std::map<quint32, qreal> step_;  // by Pair
-  std::set<quint64> mixed_;        // by kind of table and key
   QPoint textAt_;
   QRect textCell_;
   // An ellipse drawn on white, as its device pixels, by its size, colours, pen and the fraction
   // of a device pixel at which its box begins: drawn on white again with the same of all these,
-  // it gives the same pixels wherever it lies, and is copied instead.
+  // it gives the same pixels wherever it lies, and is copied instead. So a sprite is copied only
+  // where every device pixel of its box is white (outside `drawn_`) and inside the bitmap, and its
+  // pixels are what the painter drew for its key there.
   struct Sprite {
     QSize size;
     QRgb pen, brush;

@@ -394,6 +394,49 @@ TEST_F(CanvasTest, ShapesCoverTheirPixelsAlikeOnEachSideOfTheirCentre) {
   }
 }
 
+// A white fill, which the canvas limits to what it has drawn since, gives the pixels of a plain
+// fill of every device pixel the rectangle touches, wherever it lies among shapes, text and
+// earlier fills, and after strokes drawn into what an earlier fill whitened.
+TEST_F(CanvasTest, WhiteFillGivesThePixelsOfAPlainFill) {
+  forms::Canvas& canvas = image.GetCanvas();
+  canvas.SetBrushColor(Qt::green);
+  canvas.FillRect(10, 10, 60, 40);
+  canvas.SetBrushColor(Qt::red);
+  canvas.SetPenColor(Qt::red);
+  canvas.Ellipse(40, 20, 90, 70);
+  canvas.SetPenColor(Qt::blue);
+  canvas.SetPenWidth(5);
+  canvas.MoveTo(20, 80);
+  canvas.LineTo(180, 15);
+  canvas.SetBrushColor(Qt::white);
+  canvas.SetFont(QStringLiteral("arial"), 20);
+  canvas.TextOut(120, 50, QStringLiteral("1.23"));
+  struct Fill {
+    const char* what;
+    int left, top, right, bottom;
+  };
+  const Fill fills[] = {{"over nothing drawn", 150, 80, 200, 100},
+                        {"across the green and the disc", 30, 15, 70, 50},
+                        {"through the line", 90, 30, 110, 60},
+                        {"over the text's cell", 110, 45, 175, 90},
+                        {"the whole bitmap", 0, 0, 200, 100}};
+  for (const Fill& fill : fills) {
+    SCOPED_TRACE(fill.what);
+    QImage want = image.Bitmap().copy();
+    const double ratio = want.devicePixelRatio();
+    const auto first = [&](int edge) { return static_cast<int>(std::floor(edge * ratio)); };
+    const auto end = [&](int edge) { return static_cast<int>(std::ceil(edge * ratio)); };
+    for (int y = first(fill.top); y < std::min(end(fill.bottom), want.height()); ++y)
+      for (int x = first(fill.left); x < std::min(end(fill.right), want.width()); ++x)
+        want.setPixel(x, y, qRgb(255, 255, 255));
+    canvas.FillRect(fill.left, fill.top, fill.right, fill.bottom);
+    EXPECT_TRUE(image.Bitmap() == want);
+    // A stroke into what was just whitened, which the next fills have to take.
+    canvas.MoveTo(fill.left + 2, fill.top + 2);
+    canvas.LineTo(fill.right - 3, fill.bottom - 3);
+  }
+}
+
 TEST_F(CanvasTest, TextHasAnOpaqueBackgroundOfTheBrushColour) {
   forms::Canvas& canvas = image.GetCanvas();
   canvas.SetBrushColor(Qt::green);
@@ -440,9 +483,10 @@ TEST_F(CanvasTest, TextCellIsTheRoundedAdvanceByTheFontsHeight) {
   EXPECT_EQ(cell.height(), QFontMetrics(font).height());
 }
 
-// A text drawn from the glyphs of texts laid out before is the one the text layout draws, to the
-// pixel and the cell: every clock text up to 12 s, in which each pair of digits stands beside
-// each other and beside either separator, and the pair "11" that the clock's font kerns.
+// A text drawn over the texts before it at the same point is the one the text layout draws first
+// on a new canvas, to the pixel and the cell: every clock text up to 12 s, in which each pair of
+// digits stands beside each other and beside either separator, and the pair "11" that the clock's
+// font kerns.
 TEST_F(CanvasTest, TextFromKnownGlyphsIsWhatTheTextLayoutDraws) {
   forms::Canvas& canvas = image.GetCanvas();
   canvas.SetFont(QStringLiteral("arial"), 20);

@@ -1,7 +1,8 @@
 // Either game's window leaves no trace behind: after every tick, and after every change of pixel
-// ratio, the persistent bitmap is exactly the picture that the same state draws on a fresh white
-// bitmap. Built once per game; run at whole and fractional pixel ratios, on an offscreen desktop
-// of two screens whose second has twice the first's ratio, and with a substitute clock font.
+// ratio, the persistent bitmap is exactly the picture that a brand-new window draws first for the
+// same state. Built once per game; run at whole and fractional pixel ratios, on an offscreen
+// desktop of two screens whose second has twice the first's ratio, and with a substitute clock
+// font.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,15 +56,26 @@ class Picture : public GameWindow {
       LinkOf(n, Form).angVel = 0;
     }
   }
-  // Pixels where the window's bitmap differs from the same state drawn on a fresh bitmap.
+  // Pixels where the window's bitmap differs from a brand-new window's first drawing of the same
+  // view, on a bitmap of the same pixel ratio: nothing the window has kept from earlier pictures
+  // (nor from a window drawn beside it) can reach that drawing.
   int Strays() {
-    CopyView(Form, fresh_);
-    forms::Canvas& canvas = fresh_.Image->GetCanvas();
-    canvas.SetBrushColor(kWhite);
-    canvas.FillRect(0, 0, fresh_.ClientWidth(), fresh_.ClientHeight());
-    fresh_.DrawPendulum();
+    TForm1 first;
+    first.Timer1->SetEnabled(false);
+    const qreal ratio = Form.Image->Bitmap().devicePixelRatio();
+    if (first.Image->Bitmap().devicePixelRatio() != ratio) {
+      // Shown on the window's screen, it makes its bitmap anew at that ratio, still white: a
+      // window redraws only a picture it has drawn.
+      const int screen = static_cast<int>(QGuiApplication::screens().indexOf(Form.screen()));
+      if (!ShowOn(first, screen)) {
+        ADD_FAILURE() << "no new window at the ratio " << ratio;
+        return -1;
+      }
+    }
+    CopyView(Form, first);
+    first.DrawPendulum();
     const QImage& got = Form.Image->Bitmap();
-    const QImage& want = fresh_.Image->Bitmap();
+    const QImage& want = first.Image->Bitmap();
     if (got == want) return 0;
     int strays = 0;
     for (int y = 0; y < got.height(); ++y) {
@@ -86,8 +98,6 @@ class Picture : public GameWindow {
     const double ratio = screen->devicePixelRatio();
     return QTest::qWaitFor([&] { return form.Image->Bitmap().devicePixelRatio() == ratio; }, 5000);
   }
-
-  TForm1 fresh_;
 };
 
 // The regions of the paints that a widget receives, as it receives them.
@@ -201,14 +211,12 @@ TEST_F(Picture, RedrawnWholeAtEveryNewPixelRatioWithTheGameUnchanged) {
   Tick(20);  // a game under way, the cart off centre and the links swinging
   // Ticks only by hand from here, so that the waits below let no time pass in the game.
   Form.Timer1->SetEnabled(false);
-  fresh_.Timer1->SetEnabled(false);
   for (int screen : {1, 0, 1}) {
     SCOPED_TRACE(testing::Message() << "to screen " << screen);
     const auto model = *Form.Model;
     const int cartX = Form.CartX;
     const double elapsed = Form.Elapsed;
     ASSERT_TRUE(ShowOn(Form, screen));
-    ASSERT_TRUE(ShowOn(fresh_, screen));
     EXPECT_EQ(Strays(), 0);
     EXPECT_EQ(Form.Image->Bitmap().size(), Form.Image->size() * Form.Image->devicePixelRatioF());
     // The game itself is untouched: the model bit for bit, the cart's place and the clock.
@@ -278,22 +286,16 @@ TEST_F(Picture, WindowShowsTheBitmapAfterEveryTick) {
   }
 }
 
-// What a window draws from what it has kept (the clock's glyphs, the cart's pixels, the painter,
-// the pixels known to be white) is what a new window draws the first time, by laying out the
-// text, drawing the ellipse and filling the whole erase square: after every tick of fixed games.
+// What a window draws over its earlier pictures, with whatever its canvas keeps from them, is what
+// a new window draws the first time: after every tick of fixed games, stopping at the first tick
+// that differs.
 TEST_F(Picture, KeptDrawingGivesTheFirstDrawingsPixels) {
   int compared = 0;
   PlayFixedGames(Form, [&](int tick, const QImage&) {
-    TForm1 first;  // its first picture, drawn on a new bitmap
-    first.Timer1->SetEnabled(false);
-    CopyView(Form, first);
-    first.DrawPendulum();
     ++compared;
-    const QImage& got = Form.Image->Bitmap();
-    const QImage& want = first.Image->Bitmap();
-    if (got == want) return true;
-    ADD_FAILURE() << DifferingPixels(got, want) << " pixels differ from a first drawing after tick "
-                  << tick;
+    const int strays = Strays();
+    if (strays == 0) return true;
+    ADD_FAILURE() << strays << " pixels differ from a first drawing after tick " << tick;
     return false;
   });
   EXPECT_EQ(compared, 320);
