@@ -38,10 +38,6 @@ QString FloatToStr(double v, const FormatSettings& settings) {
   return s;
 }
 
-QString FloatToStr(double v) {
-  return FloatToStr(v, GetFormatSettings());
-}
-
 void Randomize() {
   Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }

@@ -27,8 +27,6 @@ FormatSettings GetFormatSettings();
 // separator of `settings`: what a game shows every tick reads no locale, whose data a library's
 // exit() on another thread may be tearing down meanwhile.
 QString FloatToStr(double v, const FormatSettings& settings);
-// The same with the user's regional settings now.
-QString FloatToStr(double v);
 
 // Seeds the generator behind Random from the clock.
 void Randomize();

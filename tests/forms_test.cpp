@@ -54,9 +54,11 @@ TEST(FloatToStr, GeneralFormatWithRegionalSeparator) {
       {1234.56, "1234.56", "1234,56"},
       {0.1 + 0.2, "0.3", "0,3"},  // 15 significant digits hide the binary error
   };
-  for (const auto& row : rows) EXPECT_EQ(forms::FloatToStr(row.v).toStdString(), row.dot);
+  for (const auto& row : rows)
+    EXPECT_EQ(forms::FloatToStr(row.v, forms::GetFormatSettings()).toStdString(), row.dot);
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  for (const auto& row : rows) EXPECT_EQ(forms::FloatToStr(row.v).toStdString(), row.comma);
+  for (const auto& row : rows)
+    EXPECT_EQ(forms::FloatToStr(row.v, forms::GetFormatSettings()).toStdString(), row.comma);
   QLocale::setDefault(QLocale::c());
 }
 
@@ -464,7 +466,7 @@ TEST_F(CanvasTest, TextCellIsTheRoundedAdvanceByTheFontsHeight) {
   const QFontMetricsF metrics(font);
   QString text;
   for (int hundredths = 1; hundredths < 100 && text.isEmpty(); ++hundredths) {
-    const QString candidate = forms::FloatToStr(hundredths / 100.0);
+    const QString candidate = forms::FloatToStr(hundredths / 100.0, forms::GetFormatSettings());
     const double advance = metrics.horizontalAdvance(candidate);
     if (advance - std::floor(advance) > 0.5) text = candidate;
   }
@@ -494,8 +496,9 @@ TEST_F(CanvasTest, TextFromKnownGlyphsIsWhatTheTextLayoutDraws) {
   int compared = 0;
   for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
     QLocale::setDefault(locale);
+    const forms::FormatSettings settings = forms::GetFormatSettings();
     for (int hundredths = 0; hundredths < 1200; ++hundredths) {
-      const QString text = forms::FloatToStr(hundredths / 100.0);
+      const QString text = forms::FloatToStr(hundredths / 100.0, settings);
       canvas.TextOut(5, 5, text);
       forms::Image first(nullptr);  // its first text, laid out
       first.resize(200, 100);
